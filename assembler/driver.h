@@ -1,0 +1,53 @@
+// The assembler driver: profile, command line, the two passes, output.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "types.h"
+
+namespace wright {
+
+// Reads an environment variable; null when it is not set.
+using EnvLookup = std::function<const char*(const char*)>;
+
+struct Options {
+  int list_level = 2;
+  bool header = true;
+  bool macro_listing = false;
+  int segments = 0;       // 1 for -s, 2 for -S
+  bool srec = false;
+  int cd = 0;             // 1 for -cd, 2 for -scd
+  bool overlay = false;
+  bool develo = false;
+  bool mx = false;
+  std::string input;
+  int input_count = 0;
+};
+
+struct DriverState {
+  int pass = 0;
+  int error_count = 0;
+  bool stop_assembly = false;
+  int bank_base = 0;
+  int bank_limit = 127;
+  int rom_limit = 0x100000;
+  std::array<int, OPTF_COUNT> option_flags{};
+  std::string program_name;
+  std::string in_fname;
+  std::string base_name;
+  std::string lst_fname;
+  std::string sym_fname;
+  std::string bin_fname;
+};
+
+// The profile a program started as `argv0` uses.
+const MachineProfile& profile_for_program(const std::string& argv0, std::string* program_name = nullptr);
+
+// One whole run: args[0] is the program name. Reports and progress go to `out`.
+int run_assembler(const std::vector<std::string>& args, std::ostream& out, const EnvLookup& env);
+
+}  // namespace wright

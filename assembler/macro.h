@@ -1,0 +1,56 @@
+// Macros: recorded in the first pass, replayed with their arguments substituted.
+#pragma once
+
+#include <array>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "types.h"
+
+namespace wright {
+
+constexpr int MACRO_ARG_MAX = 80;  // characters of one argument
+
+struct Macro {
+  Macro* next = nullptr;
+  std::vector<std::string> body;  // each line's text from column 26
+  std::string name;
+};
+
+// Where a call reads its next body line.
+struct MacroCursor {
+  const Macro* macro = nullptr;
+  size_t next = 0;
+  int call_number = 0;
+};
+
+struct MacroState {
+  std::array<Macro*, 256> buckets{};
+  std::deque<Macro> storage;
+  bool macro_defining = false;
+  Macro* defining = nullptr;
+  bool macro_expanding = false;
+  int macro_depth = 0;
+  MacroCursor active;                               // the innermost call
+  std::array<MacroCursor, MAX_MACRO_DEPTH + 1> saved;  // the interrupted calls, by depth
+  int macro_call_count = 0;
+  std::array<std::array<std::string, 9>, MAX_MACRO_DEPTH + 1> macro_args;
+};
+
+// The macro named by the word at `pos`, or null.
+const Macro* find_macro(Assembler& as, int pos);
+// Parses the arguments at `pos` and pushes a call level; false after a reported error.
+bool call_macro(Assembler& as, int& pos, const Macro* macro);
+// Starts replaying the macro pushed by call_macro.
+void start_macro(Assembler& as);
+// Builds the next body line of the active call into the line buffer; false after a reported error.
+bool build_macro_line(Assembler& as);
+// Takes the line as part of an open definition; true when the line was handled.
+void record_macro_line(Assembler& as);
+int argument_kind(Assembler& as, const std::string& text);
+
+void do_macro(Assembler& as, int& pos);
+void do_endm(Assembler& as, int& pos);
+
+}  // namespace wright

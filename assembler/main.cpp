@@ -1,0 +1,12 @@
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "driver.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv, argv + argc);
+  if (args.empty()) args.emplace_back();
+  return wright::run_assembler(args, std::cout, [](const char* name) { return std::getenv(name); });
+}

@@ -1,0 +1,44 @@
+// Source reader: the include path, the stack of open files and the line buffer.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "types.h"
+
+namespace wright {
+
+struct SourceLevel {
+  std::string text;      // the whole file
+  size_t pos = 0;        // next character to read
+  int line_number = 0;
+  int if_depth = 0;
+  std::string name;
+};
+
+struct SourceState {
+  std::array<char, LINE_SIZE> line_buffer{};
+  std::array<std::string, 10> include_path;
+  std::vector<SourceLevel> stack;  // at most MAX_INCLUDE_DEPTH levels
+};
+
+constexpr int INCLUDE_PATH_ENTRIES = 10;
+constexpr int PATH_ENTRY_MAX = 127;
+
+void build_include_path(Assembler& as, const char* value);
+// Opens `name` as given, then behind each include-path entry.
+FilePtr open_on_path(const Assembler& as, const std::string& name, const char* mode);
+// Whether the name has an extension: a dot that no directory separator follows.
+bool has_extension(std::string_view name);
+// 0 on success, 1 when refused (reported), -1 when it cannot be opened.
+int push_source(Assembler& as, const std::string& name);
+// 0 when reading goes on in the enclosing file, -1 when the source ended.
+int pop_source(Assembler& as);
+// 0 with a new line in line_buffer, -1 when there is none.
+int next_line(Assembler& as);
+// Back to the start of the main file for the next pass.
+void rewind_source(Assembler& as);
+
+
+}  // namespace wright

@@ -1,0 +1,64 @@
+// Symbol table: global names in 256 buckets, local names under their global label.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+
+#include "types.h"
+
+namespace wright {
+
+struct Procedure;
+
+enum SymbolKind {
+  SYM_UNDEFINED = 1,
+  SYM_UNDEFINED_IN_IF = 2,
+  SYM_MULTIPLE = 3,
+  SYM_DEFINED = 4,
+  SYM_MACRO = 5,
+  SYM_FUNCTION = 6,
+};
+
+struct Symbol {
+  Symbol* next = nullptr;
+  Symbol* locals = nullptr;
+  Procedure* proc = nullptr;
+  int type = SYM_UNDEFINED;
+  int32_t value = 0;
+  int bank = BANK_NONE;
+  int page = -1;
+  int tile_count = 0;
+  int tile_size = 0;
+  int vram = -1;
+  int pal = -1;
+  int refcount = 0;
+  bool reserved = false;
+  int data_type = -1;
+  int data_size = 0;
+  std::string name;
+};
+
+struct SymbolState {
+  std::array<Symbol*, 256> buckets{};
+  std::deque<Symbol> storage;  // records live until the run ends
+  Symbol* scope_label = nullptr;
+  Symbol* last_label = nullptr;
+  Symbol* line_label = nullptr;
+  std::string name_buffer;
+  bool if_expression = false;
+};
+
+// Length of the name read at `pos`, 0 when there is none or it is reserved (reported).
+int read_symbol_name(Assembler& as, int& pos);
+// Whether `name` is a reserved word in the current profile.
+bool is_reserved_name(const Assembler& as, std::string_view name);
+Symbol* find_symbol(Assembler& as, bool create);
+// Looks a global or local name up without counting a reference or creating it.
+Symbol* peek_symbol(Assembler& as, std::string_view name);
+int define_label(Assembler& as, int32_t value, bool is_address);
+void predefine_symbol(Assembler& as, std::string_view name, int32_t value);
+void relocate_symbol_banks(Assembler& as);
+
+}  // namespace wright

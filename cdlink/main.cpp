@@ -1,0 +1,13 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "trackweld.h"
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    const int status = cdlink::run_trackweld(args, cdlink::process_environment(), std::cout);
+    std::cout.flush();
+    return status;
+}

@@ -1,0 +1,52 @@
+// Runs whole assemblies in-process on sources written to a scratch directory.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wright::test {
+
+struct Run {
+  int status = -1;
+  std::string out;  // everything the assembler printed
+  std::filesystem::path dir;
+  std::shared_ptr<void> keep;  // keeps the scratch directory alive
+
+  // Contents of an output file in the scratch directory; empty when missing.
+  std::vector<uint8_t> bytes(const std::string& name) const;
+  std::string text(const std::string& name) const;
+  bool exists(const std::string& name) const;
+  // The report block that holds `message`, or "" when it was not printed.
+  bool reported(const std::string& message) const;
+};
+
+class Scratch {
+ public:
+  Scratch();
+  ~Scratch();
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  void write(const std::string& name, const std::string& text);
+  void write_bytes(const std::string& name, const std::vector<uint8_t>& data);
+  // Runs the assembler in the scratch directory; args exclude the program name.
+  Run run(const std::vector<std::string>& args, const std::string& program = "pcewright",
+          const std::map<std::string, std::string>& env = {});
+
+ private:
+  std::filesystem::path dir_;
+};
+
+// Assembles `source` as test.asm with -raw and returns the run (image in test.pce / test.nes).
+Run assemble(const std::string& source, const std::vector<std::string>& extra = {},
+             const std::string& program = "pcewright");
+// The bytes the source produced in bank 0 from offset `from`, `count` bytes of the raw image.
+std::vector<uint8_t> image_bytes(const Run& run, int from, int count, const std::string& ext = ".pce");
+std::vector<uint8_t> hex(const std::string& text);
+
+}  // namespace wright::test
