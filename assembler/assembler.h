@@ -11,6 +11,7 @@
 #include "line.h"
 #include "listing.h"
 #include "macro.h"
+#include "nes.h"
 #include "opcodes.h"
 #include "proc.h"
 #include "report.h"
@@ -43,6 +44,7 @@ struct Assembler {
   OperandState operand;
   DirectiveState dir;
   ProcState proc;
+  NesState nes;
 
   char* lb() { return src.line_buffer.data(); }
   bool final_pass() const { return drv.pass == 1; }
