@@ -1,8 +1,85 @@
 #include "nes.h"
 
+#include <array>
+#include <string_view>
+
 #include "assembler.h"
+#include "directives.h"
+#include "expr.h"
+#include "listing.h"
+#include "report.h"
 
 namespace wright {
+
+namespace {
+
+// operand = expression (0 to `max`), up to the end of the line
+// A rejected value leaves the header state as it was.
+bool read_header_value(Assembler& as, int& pos, int32_t max, std::string_view message, int32_t& value) {
+  if (!evaluate(as, pos, ';')) return false;
+  value = as.expr.expr_value;
+  if (value < 0 || value > max) {
+    report_error(as, message);
+    return false;
+  }
+  return true;
+}
+
+void list_in_final_pass(Assembler& as) {
+  if (as.final_pass()) list_line(as);
+}
+
+void do_inesprg(Assembler& as, int& pos) {
+  int32_t value = 0;
+  if (!read_header_value(as, pos, 64, "Prg bank value out of range!", value)) return;
+  as.nes.prg_count = static_cast<uint8_t>(value);
+  list_in_final_pass(as);
+}
+
+void do_ineschr(Assembler& as, int& pos) {
+  int32_t value = 0;
+  if (!read_header_value(as, pos, 64, "Chr bank value out of range!", value)) return;
+  as.nes.chr_count = static_cast<uint8_t>(value);
+  list_in_final_pass(as);
+}
+
+// The mapper number is split over the high nibbles of flags 6 and 7.
+void do_inesmap(Assembler& as, int& pos) {
+  int32_t value = 0;
+  if (!read_header_value(as, pos, 255, "Mapper value out of range!", value)) return;
+  as.nes.flags6 = static_cast<uint8_t>((as.nes.flags6 & 0x0F) | ((value & 0x0F) << 4));
+  as.nes.flags7 = static_cast<uint8_t>(value & 0xF0);
+  list_in_final_pass(as);
+}
+
+void do_inesmir(Assembler& as, int& pos) {
+  int32_t value = 0;
+  if (!read_header_value(as, pos, 15, "Mirror value out of range!", value)) return;
+  as.nes.flags6 = static_cast<uint8_t>((as.nes.flags6 & 0xF0) | value);
+  list_in_final_pass(as);
+}
+
+// The bank count is not part of this header: the directives give the sizes.
+void write_ines_header(Assembler& as, std::FILE* file, int /*bank_count*/) {
+  const std::array<uint8_t, 16> header{
+      'N', 'E', 'S', 0x1A, as.nes.prg_count, as.nes.chr_count, as.nes.flags6, as.nes.flags7,
+  };
+  std::fwrite(header.data(), 1, header.size(), file);
+}
+
+constexpr OpcodeEntry nes_directive_rows[] = {
+    {"INESCHR", do_ineschr, DIRECTIVE_MODES, DIR_INESCHR, 0},
+    {"INESMAP", do_inesmap, DIRECTIVE_MODES, DIR_INESMAP, 0},
+    {"INESMIR", do_inesmir, DIRECTIVE_MODES, DIR_INESMIR, 0},
+    {"INESPRG", do_inesprg, DIRECTIVE_MODES, DIR_INESPRG, 0},
+
+    {".INESCHR", do_ineschr, DIRECTIVE_MODES, DIR_INESCHR, 0},
+    {".INESMAP", do_inesmap, DIRECTIVE_MODES, DIR_INESMAP, 0},
+    {".INESMIR", do_inesmir, DIRECTIVE_MODES, DIR_INESMIR, 0},
+    {".INESPRG", do_inesprg, DIRECTIVE_MODES, DIR_INESPRG, 0},
+};
+
+}  // namespace
 
 const MachineProfile nes_profile = {
     PROFILE_NES,
@@ -16,11 +93,11 @@ const MachineProfile nes_profile = {
     0,
     0xF0,
     {},
-    {},
+    nes_directive_rows,
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
+    write_ines_header,
 };
 
 }  // namespace wright

@@ -1,9 +1,22 @@
 #include "pce.h"
 
+#include <array>
+
 #include "assembler.h"
 #include "opcodes.h"
 
 namespace wright {
+
+namespace {
+
+// The header holds nothing but the bank count, which wraps at 256.
+void write_pce_header(Assembler& /*as*/, std::FILE* file, int bank_count) {
+  std::array<uint8_t, 512> header{};
+  header[0] = static_cast<uint8_t>(bank_count & 0xFF);
+  std::fwrite(header.data(), 1, header.size(), file);
+}
+
+}  // namespace
 
 const MachineProfile pce_profile = {
     PROFILE_PCE,
@@ -21,7 +34,7 @@ const MachineProfile pce_profile = {
     nullptr,
     nullptr,
     nullptr,
-    nullptr,
+    write_pce_header,
 };
 
 }  // namespace wright

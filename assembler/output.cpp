@@ -1,0 +1,259 @@
+#include "output.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdarg>
+#include <ostream>
+
+#include "assembler.h"
+
+namespace wright {
+
+namespace {
+
+constexpr int BOOT_SIZE = 4096;     // two sectors of the boot area
+constexpr int SECTOR_SIZE = 2048;
+constexpr int CD_MIN_DATA = 0x95000;  // program plus padding: 298 sectors
+constexpr int RECORD_MAX = 32;      // data bytes per S2 record
+
+[[gnu::format(printf, 1, 2)]] std::string format(const char* fmt, ...) {
+  va_list args;
+  va_start(args, fmt);
+  va_list again;
+  va_copy(again, args);
+  const int size = std::vsnprintf(nullptr, 0, fmt, args);
+  va_end(args);
+  std::string text;
+  if (size > 0) {
+    text.resize(static_cast<size_t>(size));
+    std::vsnprintf(text.data(), text.size() + 1, fmt, again);
+  }
+  va_end(again);
+  return text;
+}
+
+// The image holds 128 banks; a higher bank count cannot be written from it.
+int bank_count(const Assembler& as) { return std::min(as.rom.highest_bank, ROM_BANKS - 1) + 1; }
+
+void write_banks(const Assembler& as, std::FILE* file) {
+  std::fwrite(as.rom.image.data(), 1, static_cast<size_t>(bank_count(as)) * BANK_SIZE, file);
+}
+
+FilePtr create_image_file(Assembler& as, const char* message) {
+  FilePtr file(std::fopen(as.drv.bin_fname.c_str(), "wb"));
+  if (!file) as.out << format(message, as.drv.bin_fname.c_str());
+  return file;
+}
+
+// The page bank 0 starts in; a byte never written reads as page 7.
+int first_page(const Assembler& as) { return as.rom.map[0] >> 5; }
+
+void write_record(std::FILE* file, int address, const uint8_t* data, int size) {
+  address &= 0xFFFFFF;
+  const int count = size + 4;  // three address bytes and the checksum follow the count
+  int sum = count + (address >> 16) + ((address >> 8) & 0xFF) + (address & 0xFF);
+  std::fprintf(file, "S2%02X%06X", count, address);
+  for (int i = 0; i < size; i++) {
+    std::fprintf(file, "%02X", data[i]);
+    sum += data[i];
+  }
+  std::fprintf(file, "%02X\n", ~sum & 0xFF);
+}
+
+const char* section_label(int section) {
+  static constexpr std::array<const char*, SECTION_COUNT> labels{"  ZP", " BSS", "CODE", "DATA"};
+  return section >= 0 && section < SECTION_COUNT ? labels[section] : "????";
+}
+
+// One line per stretch of written bytes of one section; a page change does not split it.
+void print_bank_runs(Assembler& as, const uint8_t* map) {
+  int offset = 0;
+  while (offset < BANK_SIZE) {
+    if (map[offset] == 0xFF) {
+      offset++;
+      continue;
+    }
+    const int start = offset;
+    const int section = map[start] & 0x1F;
+    while (offset < BANK_SIZE && map[offset] != 0xFF && (map[offset] & 0x1F) == section) offset++;
+    const int page_base = (map[start] >> 5) * BANK_SIZE;
+    as.out << format("    %s    $%04X-$%04X  [%4i]\n", section_label(section), page_base + start,
+                     page_base + offset - 1, offset - start);
+  }
+}
+
+// Pads the name to the column that the given number of tab stops reaches.
+void write_name_tabs(std::FILE* file, const std::string& name, int stops) {
+  std::fprintf(file, "%s\t", name.c_str());
+  for (int limit = 7; stops > 0; limit += 8, stops--)
+    if (name.size() <= static_cast<size_t>(limit)) std::fputc('\t', file);
+}
+
+void write_symbol_line(std::FILE* file, const Symbol& sym) {
+  std::fprintf(file, "%4.4x\t %2.2x\n", static_cast<unsigned>(sym.value), static_cast<unsigned>(sym.bank));
+}
+
+}  // namespace
+
+int write_rom_image(Assembler& as) {
+  FilePtr file = create_image_file(as, "Can not open binary file '%s'!\n");
+  if (!file) return 1;
+  if (as.opt.header && as.profile->write_header) as.profile->write_header(as, file.get(), as.rom.highest_bank + 1);
+  write_banks(as, file.get());
+  return 0;
+}
+
+int write_cd_track(Assembler& as) {
+  FilePtr file = create_image_file(as, "Can not open output file '%s'!\n");
+  if (!file) return 1;
+  if (as.opt.header) {
+    FilePtr ipl = open_on_path(as, "ipl.bin", "rb");
+    if (!ipl) {
+      as.out << "Can not find CD boot file 'ipl.bin'!\n";
+      return 1;
+    }
+    // A short file leaves the rest of the boot area zero.
+    std::array<uint8_t, BOOT_SIZE> boot{};
+    std::fread(boot.data(), 1, boot.size(), ipl.get());
+    // The information block: load sectors 2.. (8 of them) at 0x4000, start at 0x4028,
+    // banks 0-3 in pages 2-5, load mode 0x60.
+    static constexpr std::array<uint8_t, 14> info{0x00, 0x00, 0x02, 0x08, 0x00, 0x40, 0x28,
+                                                  0x40, 0x00, 0x01, 0x02, 0x03, 0x00, 0x60};
+    std::fill(boot.begin() + 0x800, boot.begin() + 0x820, 0);
+    std::copy(info.begin(), info.end(), boot.begin() + 0x800);
+    std::fwrite(boot.data(), 1, boot.size(), file.get());
+  }
+  write_banks(as, file.get());
+  static constexpr std::array<uint8_t, SECTOR_SIZE> zeros{};
+  for (long size = static_cast<long>(bank_count(as)) * BANK_SIZE; size < CD_MIN_DATA; size += SECTOR_SIZE)
+    std::fwrite(zeros.data(), 1, zeros.size(), file.get());
+  return 0;
+}
+
+int write_overlay(Assembler& as) {
+  FilePtr file = create_image_file(as, "Can not open output file '%s'!\n");
+  if (!file) return 1;
+  write_banks(as, file.get());
+  return 0;
+}
+
+int write_srec_file(Assembler& as, const std::string& name, const std::string& extension, int base_address) {
+  as.out << (extension == "mx" ? "writing mx file... " : "writing s-record file... ");
+  const std::string fname = name + "." + extension;
+  FilePtr file(std::fopen(fname.c_str(), "w"));
+  if (!file) {
+    as.out << format("can not open file '%s'!\n", fname.c_str());
+    return 0;
+  }
+  const int banks = bank_count(as);
+  for (int bank = 0; bank < banks; bank++) {
+    const uint8_t* map = &as.rom.map[static_cast<size_t>(bank) * BANK_SIZE];
+    const uint8_t* image = &as.rom.image[static_cast<size_t>(bank) * BANK_SIZE];
+    int offset = 0;
+    while (offset < BANK_SIZE) {
+      if (map[offset] == 0xFF) {
+        offset++;
+        continue;
+      }
+      const int start = offset;
+      while (offset < BANK_SIZE && offset - start < RECORD_MAX && map[offset] != 0xFF) offset++;
+      write_record(file.get(), base_address + bank * BANK_SIZE + start, image + start, offset - start);
+    }
+  }
+  const int entry = first_page(as) * BANK_SIZE;
+  const int sum = 4 + (entry >> 16) + ((entry >> 8) & 0xFF) + (entry & 0xFF);
+  std::fprintf(file.get(), "S804%06X%02X", entry, ~sum & 0xFF);
+  file.reset();
+  as.out << "OK\n";
+  return 0;
+}
+
+// A program that fits below page 7 loads where it was assembled; else in the box's high memory.
+int write_mx_file(Assembler& as) {
+  const int page = first_page(as);
+  const int base = page + as.rom.highest_bank > 6 ? 0xD0000 : page * BANK_SIZE;
+  return write_srec_file(as, as.drv.base_name, "mx", base);
+}
+
+// The base name goes over as one argument, never through a shell, so that a
+// file name cannot become a command. A host without the tool just skips it.
+void run_develo(Assembler& as) {
+  as.out.flush();
+  std::string program = "vantrel";
+  std::string argument = as.drv.base_name;
+  std::array<char*, 3> argv{program.data(), argument.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+void write_symbol_file(Assembler& as) {
+  FilePtr file(std::fopen(as.drv.sym_fname.c_str(), "w"));
+  if (!file) return;
+  std::fputs("Label\t\t\t\tAddr\tBank\n", file.get());
+  std::fputs("-----\t\t\t\t----\t----\n", file.get());
+  for (const Symbol* global : as.sym.buckets) {
+    for (; global; global = global->next) {
+      write_name_tabs(file.get(), global->name, 3);
+      write_symbol_line(file.get(), *global);
+      for (const Symbol* local = global->locals; local; local = local->next) {
+        std::fputc('\t', file.get());
+        write_name_tabs(file.get(), local->name, 2);
+        write_symbol_line(file.get(), *local);
+      }
+    }
+  }
+}
+
+void print_segment_report(Assembler& as) {
+  const RomState& rom = as.rom;
+  const int ram_base = as.profile->ram_base;
+  as.out << "segment usage:\n\n";
+  if (rom.highest_bank != 0) as.out << "\t\t\t\t    USED/FREE\n";
+
+  if (rom.zp_high > 1)
+    as.out << format("      ZP    $%04X-$%04X  [%4i]     %4i/%4i\n", ram_base, ram_base + rom.zp_high - 1,
+                     rom.zp_high, rom.zp_high, 256 - rom.zp_high);
+  else
+    as.out << "      ZP    -\n";
+
+  if (rom.bss_high > 0x201) {
+    const int size = rom.bss_high - 0x200;
+    as.out << format("     BSS    $%04X-$%04X  [%4i]     %4i/%4i\n\n", ram_base + 0x200,
+                     ram_base + rom.bss_high - 1, size, size, BANK_SIZE - size);
+  } else {
+    as.out << "     BSS    -\n";
+  }
+
+  long used_total = 0;
+  long free_total = 0;
+  const int banks = bank_count(as);
+  for (int bank = 0; bank < banks; bank++) {
+    const uint8_t* map = &rom.map[static_cast<size_t>(bank) * BANK_SIZE];
+    const int used = static_cast<int>(std::count_if(map, map + BANK_SIZE, [](uint8_t m) { return m != 0xFF; }));
+    const char* name = rom.bank_names[static_cast<size_t>(bank)].c_str();
+    if (used != 0) {
+      as.out << format("BANK %2X  %-23s    %4i/%4i\n", bank, name, used, BANK_SIZE - used);
+      if (as.opt.segments == 2) print_bank_runs(as, map);
+    } else {
+      as.out << format("BANK %2X  %-23s       0/8192\n", bank, name);
+    }
+    used_total += used;
+    free_total += BANK_SIZE - used;
+  }
+
+  const int used_kb = static_cast<int>((used_total + 1023) / 1024);
+  const int free_kb = static_cast<int>(free_total / 1024);
+  as.out << "\t\t\t\t    ---- ----\n";
+  as.out << format("\t\t\t\t    %4iK%4iK\n", used_kb, free_kb);
+  as.out << format("\n\t\t\tTOTAL SIZE =     %4iK\n", used_kb + free_kb);
+}
+
+}  // namespace wright
