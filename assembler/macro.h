@@ -38,15 +38,15 @@ struct MacroState {
   std::array<std::array<std::string, 9>, MAX_MACRO_DEPTH + 1> macro_args;
 };
 
-// The macro named by the word at `pos`, or null.
-const Macro* find_macro(Assembler& as, int pos);
+// The macro named by the word at `pos` (then stepped over), or null.
+const Macro* find_macro(Assembler& as, int& pos);
 // Parses the arguments at `pos` and pushes a call level; false after a reported error.
 bool call_macro(Assembler& as, int& pos, const Macro* macro);
 // Starts replaying the macro pushed by call_macro.
 void start_macro(Assembler& as);
 // Builds the next body line of the active call into the line buffer; false after a reported error.
 bool build_macro_line(Assembler& as);
-// Takes the line as part of an open definition; true when the line was handled.
+// Takes the line as part of an open definition.
 void record_macro_line(Assembler& as);
 int argument_kind(Assembler& as, const std::string& text);
 

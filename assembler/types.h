@@ -16,7 +16,7 @@ struct Assembler;
 constexpr int LINE_SIZE = 160;       // 159 characters and the terminating zero
 constexpr int SOURCE_TEXT = 26;      // first column of the source text
 constexpr int LINE_LAST = 157;       // last column a source character may occupy
-constexpr int NAME_MAX = 31;         // significant characters of a name
+constexpr int SYMBOL_NAME_MAX = 31;         // significant characters of a name
 constexpr int BANK_SIZE = 8192;
 constexpr int ROM_BANKS = 128;
 constexpr int ROM_SIZE = ROM_BANKS * BANK_SIZE;

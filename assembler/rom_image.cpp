@@ -1,0 +1,126 @@
+#include "rom_image.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "assembler.h"
+
+namespace wright {
+
+void init_rom_image(Assembler& as) {
+  as.rom.image.assign(ROM_SIZE, 0xFF);
+  as.rom.map.assign(ROM_SIZE, 0xFF);
+}
+
+void reset_location(Assembler& as) {
+  RomState& rom = as.rom;
+  for (int s = 0; s < SECTION_COUNT; s++) {
+    rom.saved_location[s].fill(0);
+    rom.saved_page[s].fill(0);
+    rom.saved_scope[s].fill(nullptr);
+  }
+  const MachineProfile& p = *as.profile;
+  rom.current_section = SECTION_CODE;
+  rom.current_bank = 0;
+  rom.location_counter = 0;
+  rom.current_page = 7;
+  rom.section_bank = {p.ram_bank, p.ram_bank, 0, 0};
+  rom.saved_page[SECTION_ZP][p.ram_bank] = p.ram_page;
+  rom.saved_page[SECTION_BSS][p.ram_bank] = p.ram_page;
+  rom.saved_location[SECTION_BSS][p.ram_bank] = 0x200;
+  rom.saved_page[SECTION_CODE][0] = 7;
+  rom.saved_page[SECTION_DATA][0] = 7;
+}
+
+static uint8_t map_mark(const RomState& rom) {
+  return static_cast<uint8_t>(rom.current_page * 32 + rom.current_section);
+}
+
+void put_byte(Assembler& as, int offset, int value) {
+  RomState& rom = as.rom;
+  if (rom.current_bank >= BANK_NONE || offset < 0 || offset > BANK_SIZE - 1) return;
+  int index = rom.current_bank * BANK_SIZE + offset;
+  rom.image[index] = static_cast<uint8_t>(value);
+  rom.map[index] = map_mark(rom);
+  rom.highest_bank = std::max(rom.highest_bank, rom.current_bank);
+}
+
+void put_word(Assembler& as, int offset, int value) {
+  RomState& rom = as.rom;
+  if (rom.current_bank >= BANK_NONE || offset < 0 || offset > BANK_SIZE - 2) return;
+  int index = rom.current_bank * BANK_SIZE + offset;
+  rom.image[index] = static_cast<uint8_t>(value);
+  rom.image[index + 1] = static_cast<uint8_t>(value >> 8);
+  rom.map[index] = rom.map[index + 1] = map_mark(rom);
+  rom.highest_bank = std::max(rom.highest_bank, rom.current_bank);
+}
+
+void raise_highest_bank(Assembler& as) {
+  RomState& rom = as.rom;
+  if (rom.current_bank < BANK_NONE && rom.current_bank > rom.highest_bank)
+    rom.highest_bank = rom.location_counter == 0 ? rom.current_bank - 1 : rom.current_bank;
+}
+
+void put_buffer(Assembler& as, const uint8_t* data, int size) {
+  RomState& rom = as.rom;
+  if (size <= 0) return;
+  if (rom.current_bank >= BANK_NONE) {
+    if (rom.location_counter + size > BANK_SIZE - 1) {
+      report_fatal(as, "PROC overflow!");
+      return;
+    }
+  } else {
+    int64_t start = static_cast<int64_t>(rom.current_bank) * BANK_SIZE + rom.location_counter;
+    if (start + size > as.drv.rom_limit) {
+      report_fatal(as, "ROM overflow!");
+      return;
+    }
+    if (as.final_pass()) {
+      if (data)
+        std::memcpy(&rom.image[start], data, size);
+      else
+        std::memset(&rom.image[start], 0, size);
+      std::memset(&rom.map[start], map_mark(rom), size);
+    }
+  }
+  int end = rom.location_counter + size;
+  rom.current_bank += end / BANK_SIZE;
+  rom.location_counter = end % BANK_SIZE;
+  raise_highest_bank(as);
+}
+
+void save_location(Assembler& as) {
+  RomState& rom = as.rom;
+  int s = rom.current_section, b = rom.current_bank & 0xFF;
+  rom.saved_location[s][b] = rom.location_counter;
+  rom.saved_page[s][b] = rom.current_page;
+  rom.saved_scope[s][b] = as.sym.scope_label;
+}
+
+void restore_location(Assembler& as) {
+  RomState& rom = as.rom;
+  int s = rom.current_section, b = rom.current_bank & 0xFF;
+  rom.location_counter = rom.saved_location[s][b];
+  rom.current_page = rom.saved_page[s][b];
+  as.sym.scope_label = rom.saved_scope[s][b];
+}
+
+void switch_section(Assembler& as, int section) {
+  RomState& rom = as.rom;
+  if (section == rom.current_section) return;
+  rom.section_bank[rom.current_section] = rom.current_bank;
+  save_location(as);
+  rom.current_section = section;
+  rom.current_bank = rom.section_bank[section];
+  restore_location(as);
+}
+
+void switch_bank(Assembler& as, int bank) {
+  RomState& rom = as.rom;
+  save_location(as);
+  rom.current_bank = bank;
+  restore_location(as);
+  if (bank < BANK_NONE) rom.highest_bank = std::max(rom.highest_bank, bank);
+}
+
+}  // namespace wright

@@ -1,0 +1,155 @@
+#include "source.h"
+
+#include <cstring>
+
+#include "assembler.h"
+
+namespace wright {
+
+namespace {
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+bool read_whole_file(std::FILE* file, std::string& text) {
+  text.clear();
+  char chunk[65536];
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  return !std::ferror(file);
+}
+
+}  // namespace
+
+void build_include_path(Assembler& as, const char* value) {
+  for (auto& entry : as.src.include_path) entry.clear();
+  if (!value) return;
+  std::string_view rest(value);
+  for (int i = 0; i < INCLUDE_PATH_ENTRIES; i++) {
+    size_t end = rest.find(';');
+    std::string_view element = rest.substr(0, end);
+    if (element.empty()) continue;  // the position does not move: later entries stay empty too
+    std::string& entry = as.src.include_path[i];
+    entry.assign(element);
+    if (!is_separator(entry.back())) entry += '/';
+    rest.remove_prefix(element.size());
+    while (!rest.empty() && rest.front() == ';') rest.remove_prefix(1);
+  }
+}
+
+FilePtr open_on_path(const Assembler& as, const std::string& name, const char* mode) {
+  if (FilePtr file{std::fopen(name.c_str(), mode)}) return file;
+  // An absolute name joined to a directory can never be found.
+  if (!name.empty() && name.front() == '/') return nullptr;
+  for (const std::string& entry : as.src.include_path) {
+    if (entry.empty()) continue;
+    if (FilePtr file{std::fopen((entry + name).c_str(), mode)}) return file;
+  }
+  return nullptr;
+}
+
+bool has_extension(std::string_view name) {
+  size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos) return false;
+  return name.find_first_of("/\\", dot) == std::string_view::npos;
+}
+
+int push_source(Assembler& as, const std::string& given) {
+  SourceState& src = as.src;
+  if (as.depth() >= MAX_INCLUDE_DEPTH) {
+    report_error(as, "Too many include levels, max. 7!");
+    return 1;
+  }
+  std::string name = given;
+  if (!has_extension(name)) name += ".asm";
+  for (int i = 0; i + 1 < as.depth(); i++) {
+    if (src.stack[i].name == name) {
+      report_error(as, "Repeated include file!");
+      return 1;
+    }
+  }
+  FilePtr file = open_on_path(as, name, "rb");
+  if (!file) return -1;
+  SourceLevel level;
+  if (!read_whole_file(file.get(), level.text)) return -1;
+  level.if_depth = as.cond.cond_depth;
+  level.name = name;
+  src.stack.push_back(std::move(level));
+  list_file_header(as, as.depth(), name);
+  return 0;
+}
+
+int pop_source(Assembler& as) {
+  if (as.proc.open_proc) {
+    report_fatal(as, "Incomplete PROC!");
+    return -1;
+  }
+  if (as.macro.macro_defining) {
+    report_fatal(as, "Incomplete MACRO definition!");
+    return -1;
+  }
+  if (as.cond.cond_depth != as.src.stack.back().if_depth) {
+    report_fatal(as, "Incomplete IF/ENDIF statement!");
+    return -1;
+  }
+  if (as.depth() == 1) return -1;
+  as.src.stack.pop_back();
+  as.report.header_depth = -1;
+  list_file_header(as, as.depth(), as.src.stack.back().name);
+  return 0;
+}
+
+void rewind_source(Assembler& as) {
+  as.src.stack.resize(1);
+  as.src.stack.front().pos = 0;
+  as.src.stack.front().line_number = 0;
+}
+
+int next_line(Assembler& as) {
+  char* line = as.lb();
+  for (;;) {
+    std::memset(line, ' ', LINE_LAST + 1);
+    line[LINE_LAST + 1] = '\0';
+    line[LINE_SIZE - 1] = '\0';
+
+    MacroState& m = as.macro;
+    while (m.macro_expanding && m.active.next >= m.active.macro->body.size()) {
+      m.active = m.saved[--m.macro_depth];
+      if (m.macro_depth == 0) m.macro_expanding = false;
+    }
+    if (m.macro_expanding) return build_macro_line(as) ? 0 : -1;
+
+    SourceLevel& level = as.src.stack.back();
+    if (level.pos >= level.text.size()) {
+      if (pop_source(as) < 0) return -1;
+      continue;
+    }
+    level.line_number++;
+    char digits[16];
+    int len = std::snprintf(digits, sizeof digits, "%5d", level.line_number % 100000);
+    std::memcpy(line, digits + (len - 5), 5);
+
+    const std::string& text = level.text;
+    size_t p = level.pos;
+    int col = SOURCE_TEXT;
+    while (p < text.size()) {
+      char c = text[p++];
+      if (c == '\n') break;
+      if (c == '\r') {
+        if (p < text.size() && text[p] == '\n') p++;
+        break;
+      }
+      if (col > LINE_LAST) continue;
+      if (c == '\t') {
+        int stop = SOURCE_TEXT + ((col - SOURCE_TEXT) / 8 + 1) * 8;
+        if (stop <= LINE_LAST + 1) col = stop;
+        continue;
+      }
+      line[col++] = c;
+    }
+    level.pos = p;
+    line[col] = '\0';
+    return 0;
+  }
+}
+
+}  // namespace wright
