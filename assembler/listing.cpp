@@ -50,7 +50,9 @@ void list_line(Assembler& as) {
   if (as.macro.macro_expanding && !as.drv.option_flags[OPTF_MACRO]) return;
   char* line = as.lb();
   if (l.continued) {
-    std::memcpy(line, l.continued_line.data(), LINE_SIZE);
+    // the first line's number and text, with this line's prefix
+    std::memcpy(line, l.continued_line.data(), 5);
+    std::memcpy(line + SOURCE_TEXT, l.continued_line.data() + SOURCE_TEXT, LINE_SIZE - SOURCE_TEXT);
     l.continued = false;
   }
   int& loc = as.line.line_loc;

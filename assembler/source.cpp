@@ -61,7 +61,10 @@ int push_source(Assembler& as, const std::string& given) {
   }
   std::string name = given;
   if (!has_extension(name)) name += ".asm";
-  for (int i = 0; i + 1 < as.depth(); i++) {
+  // A file that includes itself directly is left to the depth limit; any other
+  // name already open further out would start an endless loop.
+  bool self = !src.stack.empty() && src.stack.back().name == name;
+  for (int i = 0; !self && i + 1 < as.depth(); i++) {
     if (src.stack[i].name == name) {
       report_error(as, "Repeated include file!");
       return 1;

@@ -1,0 +1,118 @@
+// Field splitting, instruction lookup and conditional assembly.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "assembler.h"
+#include "harness.h"
+#include "pce.h"
+
+namespace wright::test {
+namespace {
+
+TEST(Line, NameHashBuckets) {
+  // h = t*8 + (t >> 5) + c with t = h + c, in wrapping 32-bit arithmetic
+  EXPECT_EQ(name_hash(""), 0);
+  EXPECT_EQ(name_hash("A"), (65 * 8 + (65 >> 5) + 65) & 0xFF);
+  uint32_t h = 0;
+  for (unsigned char c : std::string("A_very_long_name_that_overflows_the_hash_value")) {
+    uint32_t t = h + c;
+    h = t * 8 + static_cast<uint32_t>(static_cast<int32_t>(t) >> 5) + c;
+  }
+  EXPECT_EQ(name_hash("A_very_long_name_that_overflows_the_hash_value"), static_cast<int>(h & 0xFF));
+}
+
+TEST(Line, MnemonicExtensions) {
+  struct Case {
+    const char* line;
+    bool accepted;
+  } cases[] = {
+      {"\tLDA.L #$1234", true}, {"\tlda.h #$1234", true}, {"\tLDA.X #1", false}, {"\tLDA. #1", false},
+      {"\tLDA.LL #1", false},   {"\t.DB.L 1", false},     {"\tnop.l", false},     {"\tLDAAAAAAAAAAAAAA #1", false},
+  };
+  for (const Case& c : cases) {
+    auto run = assemble(std::string("\t.org $8000\n") + c.line + "\n");
+    EXPECT_EQ(run.reported("Unknown instruction!"), !c.accepted) << c.line << "\n" << run.out;
+  }
+}
+
+TEST(Line, LabelForms) {
+  auto run = assemble(
+      "\t.org $8000\n"
+      "first\t.db 1\n"            // first column, no colon
+      "   second:\t.db 2\n"       // indented with colon
+      "third = 5\n"
+      "fourth:\n"
+      "\t.dw first, second, third, fourth\n");
+  EXPECT_EQ(run.out.find("error"), std::string::npos) << run.out;
+  EXPECT_EQ(image_bytes(run, 2, 8), hex("00 80 01 80 05 00 02 80"));
+  auto indented = assemble("\tsomething\n");
+  EXPECT_TRUE(indented.reported("Unknown instruction!"));
+}
+
+TEST(Line, InstructionsOnlyInCode) {
+  auto run = assemble("\t.data\n\tnop\n");
+  EXPECT_TRUE(run.reported("Instructions not allowed in this section!")) << run.out;
+  auto dir = assemble("\t.zp\n\t.db 1\n");
+  EXPECT_TRUE(dir.reported("Directive not allowed in the current section!")) << dir.out;
+}
+
+TEST(Line, ConditionalAssembly) {
+  auto run = assemble(
+      "\t.org $8000\n"
+      "\t.if 0\n\t.db 1\n\t.else\n\t.db 2\n\t.else\n\t.db 3\n\t.endif\n"  // both ELSE branches
+      "\t.if 1\n\t.if 0\n\t.db 4\n\t.endif\n\t.db 5\n\t.endif\n"
+      "\t.if 0\n\t.if 1\n\t.db 6\n\t.else\n\t.db 7\n\t.endif\n\t.endif\n"  // nested in a skipped block
+      "\t.ifdef nothing\n\t.db 8\n\t.endif\n"
+      "\t.db later\n"
+      "\t.ifdef later\n\t.db 9\n\t.endif\n"  // referred to by now
+      "\t.ifndef never\n\t.db 10\n\t.endif\n"
+      "later = 11\n");
+  EXPECT_EQ(run.out.find("error"), std::string::npos) << run.out;
+  EXPECT_EQ(image_bytes(run, 0, 6), hex("02 03 05 0B 09 0A"));
+}
+
+TEST(Line, ConditionalMessages) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"\t.else\n", "Unexpected ELSE!"},
+      {"\t.endif\n", "Unexpected ENDIF!"},
+      {"\t.if 1\n\t.else junk\n\t.endif\n", "Syntax error!"},
+      {"\t.if 1\n\t.endif junk\n\t.endif\n", "Syntax error!"},
+      {"\t.ifdef\n", "Syntax error!"},
+      {"\t.ifdef a b\n", "Syntax error!"},
+  };
+  for (const Case& c : cases) {
+    auto run = assemble(c.text);
+    EXPECT_TRUE(run.reported(c.message)) << c.text << run.out;
+  }
+}
+
+TEST(Line, IfNestingLimit) {
+  std::string ok, deep;
+  for (int i = 0; i < 255; i++) ok += "\t.if 1\n";
+  for (int i = 0; i < 255; i++) ok += "\t.endif\n";
+  auto run = assemble(ok);
+  EXPECT_EQ(run.out.find("error"), std::string::npos) << run.out.substr(0, 500);
+  for (int i = 0; i < 300; i++) deep += "\t.if 1\n";
+  run = assemble(deep);
+  EXPECT_TRUE(run.reported("Too many nested IF/ENDIF!"));
+  std::string skipped = "\t.if 0\n";
+  for (int i = 0; i < 300; i++) skipped += "\t.if 1\n";
+  run = assemble(skipped);
+  EXPECT_TRUE(run.reported("Too many nested IF/ENDIF!"));
+}
+
+TEST(Line, SkippedLinesAreNotListed) {
+  Scratch s;
+  s.write("c.asm", "\t.list\n\t.if 0\nhidden_line\n\t.endif\nshown_line\n");
+  auto run = s.run({"c.asm"});
+  std::string listing = run.text("c.lst");
+  EXPECT_EQ(listing.find("hidden_line"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("shown_line"), std::string::npos) << listing;
+}
+
+}  // namespace
+}  // namespace wright::test

@@ -1,0 +1,127 @@
+// Include path, nested files and the line buffer rules.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "assembler.h"
+#include "harness.h"
+#include "pce.h"
+
+namespace wright::test {
+namespace {
+
+TEST(Source, IncludePathEntries) {
+  struct Case {
+    const char* value;
+    std::vector<std::string> entries;
+  } cases[] = {
+      {"/lib;;/inc/", {"/lib/", "/inc/"}},
+      {";/lib", {}},
+      {"a\\;b", {"a\\", "b/"}},
+      {"one;two;three;four;five;six;seven;eight;nine;ten;eleven",
+       {"one/", "two/", "three/", "four/", "five/", "six/", "seven/", "eight/", "nine/", "ten/"}},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    Assembler as(pce_profile, out);
+    build_include_path(as, c.value);
+    std::vector<std::string> got;
+    for (const auto& e : as.src.include_path)
+      if (!e.empty()) got.push_back(e);
+    EXPECT_EQ(got, c.entries) << c.value;
+  }
+}
+
+TEST(Source, CurrentDirectoryWinsOverThePath) {
+  Scratch s;
+  s.write("main.asm", "\t.org $8000\n\t.include \"part.inc\"\n");
+  s.write("part.inc", "\t.db 1\n");
+  s.write("lib/part.inc", "\t.db 2\n");
+  s.write("lib/other.inc", "\t.db 3\n");
+  auto run = s.run({"-raw", "main.asm"}, "pcewright", {{"PCE_INCLUDE", (s.dir() / "lib").string()}});
+  EXPECT_EQ(run.bytes("main.pce")[0], 1) << run.out;
+  s.write("main.asm", "\t.org $8000\n\t.include \"other.inc\"\n");
+  run = s.run({"-raw", "main.asm"}, "pcewright", {{"PCE_INCLUDE", (s.dir() / "lib").string()}});
+  EXPECT_EQ(run.bytes("main.pce")[0], 3) << run.out;
+}
+
+TEST(Source, AsmIsAppendedOnlyWithoutExtension) {
+  Scratch s;
+  s.write("main.asm", "\t.include \"a\"\n\t.include \"old.dir/b\"\n\t.include \"c.inc\"\n");
+  s.write("a.asm", "\t.db 1\n");
+  s.write("old.dir/b.asm", "\t.db 2\n");
+  s.write("c.inc", "\t.db 3\n");
+  auto run = s.run({"-raw", "main"});
+  EXPECT_EQ(run.status, 0);
+  auto image = run.bytes("main.pce");
+  ASSERT_GE(image.size(), 3u) << run.out;
+  EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 3), hex("01 02 03"));
+}
+
+TEST(Source, IncludeDepthAndRepeatedFiles) {
+  Scratch s;
+  s.write("self.asm", "\t.include \"self.asm\"\n");
+  auto run = s.run({"self.asm"});
+  EXPECT_TRUE(run.reported("Too many include levels, max. 7!")) << run.out;
+  EXPECT_FALSE(run.reported("Repeated include file!"));
+
+  s.write("a.asm", "\t.include \"b.asm\"\n");
+  s.write("b.asm", "\t.include \"a.asm\"\n");
+  run = s.run({"a.asm"});
+  EXPECT_TRUE(run.reported("Repeated include file!")) << run.out;
+}
+
+TEST(Source, LineEndsAndLengths) {
+  Scratch s;
+  s.write("m.asm", "\t.org $8000\r\n\t.db 1\r\t.db 2\n\t.db 3\r\n\t.db 4");
+  auto run = s.run({"-raw", "m.asm"});
+  auto image = run.bytes("m.pce");
+  ASSERT_GE(image.size(), 4u) << run.out;
+  EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 4), hex("01 02 03 04"));
+
+  // 132 characters of text are kept: after the tab, ".db 7" fills text columns 8 to 12.
+  s.write("n.asm", "\t.db 7" + std::string(117, ' ') + "+1\n");  // "+1" in columns 130 and 131
+  run = s.run({"-raw", "n.asm"});
+  EXPECT_EQ(run.out.find("error"), std::string::npos) << run.out;
+  EXPECT_EQ(run.bytes("n.pce")[0], 8);
+  s.write("n.asm", "\t.db 7" + std::string(118, ' ') + "+1\n");  // the 1 falls in column 132
+  run = s.run({"-raw", "n.asm"});
+  EXPECT_TRUE(run.reported("Syntax error in expression!")) << run.out;
+}
+
+TEST(Source, UnclosedBlocksAtEndOfFile) {
+  struct Case {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {"\t.if 1\n", "Incomplete IF/ENDIF statement!"},
+      {"m\t.macro\n\tnop\n", "Incomplete MACRO definition!"},
+      {"p\t.proc\n\tnop\n", "Incomplete PROC!"},
+  };
+  for (const Case& c : cases) {
+    auto run = assemble(c.text);
+    EXPECT_TRUE(run.reported(c.message)) << c.text << run.out;
+  }
+  Scratch s;
+  s.write("main.asm", "\t.if 1\n\t.include \"inc.asm\"\n\t.endif\n");
+  s.write("inc.asm", "\t.endif\n");
+  auto run = s.run({"main.asm"});
+  EXPECT_TRUE(run.reported("Incomplete IF/ENDIF statement!")) << run.out;
+}
+
+TEST(Source, BinaryGarbageDoesNotCrash) {
+  std::vector<uint8_t> garbage;
+  uint32_t x = 12345;
+  for (int i = 0; i < 20000; i++) {
+    x = x * 1103515245 + 12345;
+    garbage.push_back(static_cast<uint8_t>(x >> 16));
+  }
+  Scratch s;
+  s.write_bytes("g.asm", garbage);
+  auto run = s.run({"-l", "3", "g.asm"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("error(s)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace wright::test

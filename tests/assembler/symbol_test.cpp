@@ -1,0 +1,96 @@
+// Labels, locals, reserved names and phase checks.
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+namespace wright::test {
+namespace {
+
+TEST(Symbol, SameAddressTwiceIsAcceptedAnotherIsNot) {
+  auto same = assemble("\t.org $8000\nloop:\n\t.org $8000\nloop:\n");
+  EXPECT_FALSE(same.reported("Label multiply defined!")) << same.out;
+  auto other = assemble("\t.org $8000\nloop:\n\t.db 0\nloop:\n\t.dw loop\n");
+  EXPECT_TRUE(other.reported("Label multiply defined!")) << other.out;
+}
+
+TEST(Symbol, LocalsBelongToTheirGlobalLabel) {
+  auto run = assemble(
+      "\t.org $8000\n"
+      "first:\n.loop:\t.db 1\n"
+      "second:\t.db 2\n.loop:\t.db 3\n"
+      "\t.dw .loop\n"
+      "first_again = first\n"
+      "\t.dw first_again\n");
+  EXPECT_EQ(run.out.find("error"), std::string::npos) << run.out;
+  EXPECT_EQ(image_bytes(run, 3, 4), hex("02 80 00 80"));
+  std::string sym = run.text("test.sym");
+  EXPECT_NE(sym.find("first\t\t\t\t8000\t 00\n\t.loop\t\t\t8000\t 00\n"), std::string::npos) << sym;
+  EXPECT_NE(sym.find("second\t\t\t\t8001\t 00\n\t.loop\t\t\t8002\t 00\n"), std::string::npos) << sym;
+}
+
+TEST(Symbol, ConstantDoesNotChangeTheLocalScope) {
+  auto run = assemble("\t.org $8000\nglobal:\nvalue = 3\n.local:\t.db 1\n");
+  std::string sym = run.text("test.sym");
+  EXPECT_NE(sym.find("global\t\t\t\t8000\t 00\n\t.local\t\t\t8000\t 00\n"), std::string::npos) << sym;
+}
+
+TEST(Symbol, LocalBeforeAnyGlobal) {
+  auto run = assemble(".early:\t.db 1\n");
+  EXPECT_TRUE(run.reported("Local symbol not allowed here!")) << run.out;
+}
+
+TEST(Symbol, NamesKeepThirtyOneCharacters) {
+  auto run = assemble(
+      "abcdefghijklmnopqrstuvwxyz01234XXXXXXXXX = 5\n"
+      "\t.db abcdefghijklmnopqrstuvwxyz01234YYYY\n");
+  EXPECT_EQ(run.out.find("error"), std::string::npos) << run.out;
+  EXPECT_EQ(image_bytes(run, 0, 1), hex("05"));
+}
+
+TEST(Symbol, ReservedNamesByProfile) {
+  for (const char* name : {"Bank", "sizeof", "x", "A", "Defined", "vram", "PAL"}) {
+    auto run = assemble(std::string(name) + ":\n");
+    EXPECT_TRUE(run.reported("Reserved symbol!")) << name << "\n" << run.out;
+  }
+  auto nes = assemble("vram:\n\t.db 1\npal = 3\n", {}, "neswright");
+  EXPECT_FALSE(nes.reported("Reserved symbol!")) << nes.out;
+  auto predefined = assemble("HALVORIN = 2\n");
+  EXPECT_TRUE(predefined.reported("Reserved symbol!")) << predefined.out;
+}
+
+TEST(Symbol, LabelFirstSeenInAnIf) {
+  auto run = assemble("\t.if later\n\t.endif\nlater:\n");
+  EXPECT_TRUE(run.reported("Can not define this label, declared as undefined in an IF expression!")) << run.out;
+}
+
+TEST(Symbol, PhaseErrorInTheFinalPass) {
+  // The size of the .ds depends on a label defined after it, so later addresses move.
+  auto run = assemble("\t.org $8000\n\t.ds end-start\nstart:\n\t.db 1\nend:\n");
+  EXPECT_TRUE(run.reported("Internal error[1]!")) << run.out;
+}
+
+TEST(Symbol, PredefinedValuesInTheFinalPass) {
+  auto run = assemble(
+      "\t.bss\n\t.ds 16\n\t.code\n\t.bank 2\n\t.org $8000\n"
+      "\t.dw HALVORIN, DEVELO, CDROM, _bss_end, _bank_base, _nb_bank, _call_bank\n");
+  auto image = run.bytes("test.pce");
+  ASSERT_EQ(image.size(), 3u * 8192);
+  std::vector<uint8_t> words(image.begin() + 2 * 8192, image.begin() + 2 * 8192 + 14);
+  EXPECT_EQ(words, hex("01 00 00 00 00 00 10 22 00 00 04 00 03 00"));
+}
+
+TEST(Symbol, CdromFollowsTheLastCdOption) {
+  struct Case {
+    std::vector<std::string> options;
+    uint8_t cdrom;
+  } cases[] = {{{"-cd", "-scd"}, 2}, {{"-scd", "-cd"}, 1}, {{"-cd"}, 1}, {{}, 0}};
+  for (const Case& c : cases) {
+    auto run = assemble("\t.org $8000\n\t.db CDROM\n", c.options);
+    auto image = run.bytes(c.options.empty() ? "test.pce" : "test.iso");
+    ASSERT_FALSE(image.empty()) << run.out;
+    EXPECT_EQ(image[0], c.cdrom);
+  }
+}
+
+}  // namespace
+}  // namespace wright::test

@@ -1,0 +1,3 @@
+	nop
+	frob
+	frob2 1
