@@ -1,16 +1,21 @@
 #!/bin/sh
 # Assembles every example: examples/pce/*.asm with pcewright, examples/nes/*.asm with neswright.
+# Include files mark themselves with "; not a main file" near their top.
 set -e
 bin=$(cd "$1" && pwd)
-top=$(pwd)
 for dir in pce nes; do
   [ -d "examples/$dir" ] || continue
   tool=$bin/${dir}wright
   for src in examples/$dir/*.asm; do
     [ -e "$src" ] || continue
     case "$(head -c 200 "$src")" in *"; not a main file"*) continue ;; esac
-    echo "== $src"
-    (cd "examples/$dir" && PCE_INCLUDE="$top/examples/$dir" NES_INCLUDE="$top/examples/$dir" \
-        "$tool" -S -l 2 "$(basename "$src")" >/dev/null) || { echo "example $src failed" >&2; exit 1; }
+    echo "assembling $src"
+    log=$(cd "examples/$dir" && "$tool" -S -l 2 "$(basename "$src")" 2>&1) || status=$?
+    case "$log" in *"error(s)"*) status=1 ;; esac
+    if [ "${status:-0}" != 0 ]; then
+      printf '%s\n' "$log" >&2
+      echo "example $src failed" >&2
+      exit 1
+    fi
   done
 done
