@@ -94,3 +94,26 @@ TEST(Symbol, CdromFollowsTheLastCdOption) {
 
 }  // namespace
 }  // namespace wright::test
+
+namespace wright::test {
+namespace {
+
+TEST(Symbol, BanksMoveByTheBankBaseForCdAndDevelo) {
+  struct Case {
+    std::vector<std::string> options;
+    const char* image;
+    const char* bank;  // of a label in bank 0, as the symbol file shows it
+  } cases[] = {
+      {{"-cd"}, "test.iso", "80"}, {{"-scd"}, "test.iso", "68"}, {{"-mx"}, "test.mx", "84"}, {{}, "test.pce", "00"}};
+  for (const Case& c : cases) {
+    auto run = assemble("\t.bss\nram:\t.ds 1\n\t.code\n\t.org $4000\nstart:\t.db BANK(start), BANK(ram)\n", c.options);
+    EXPECT_EQ(run.out.find("error"), std::string::npos) << run.out;
+    std::string sym = run.text("test.sym");
+    EXPECT_NE(sym.find(std::string("start\t\t\t\t4000\t ") + c.bank + "\n"), std::string::npos) << sym;
+    EXPECT_NE(sym.find("ram\t\t\t\t2200\t f8\n"), std::string::npos) << sym;
+    EXPECT_TRUE(run.exists(c.image)) << c.image;
+  }
+}
+
+}  // namespace
+}  // namespace wright::test
