@@ -161,6 +161,12 @@ void run_pass(Assembler& as) {
         report_fatal(as, "Bank overflow, offset > $1FFF!");
       break;
     }
+    // a buffer that ended exactly at the end of the ROM leaves no room for more
+    const RomState& rom = as.rom;
+    if (rom.current_bank < BANK_NONE && rom.current_bank * BANK_SIZE + rom.location_counter > as.drv.rom_limit) {
+      report_fatal(as, "ROM overflow!");
+      break;
+    }
     if (as.drv.stop_assembly) break;
   }
 }

@@ -67,7 +67,7 @@ void list_line(Assembler& as) {
     return;
   }
   int in_row = 0;
-  bool pseudo = as.rom.current_bank >= BANK_NONE;
+  bool pseudo = as.rom.current_bank >= ROM_BANKS;
   for (int i = 0; i < count; i++) {
     char* cell = line + 16 + 3 * in_row;
     if (pseudo || loc < 0 || loc >= BANK_SIZE) {

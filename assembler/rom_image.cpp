@@ -38,7 +38,7 @@ static uint8_t map_mark(const RomState& rom) {
 
 void put_byte(Assembler& as, int offset, int value) {
   RomState& rom = as.rom;
-  if (rom.current_bank >= BANK_NONE || offset < 0 || offset > BANK_SIZE - 1) return;
+  if (rom.current_bank >= ROM_BANKS || offset < 0 || offset > BANK_SIZE - 1) return;
   int index = rom.current_bank * BANK_SIZE + offset;
   rom.image[index] = static_cast<uint8_t>(value);
   rom.map[index] = map_mark(rom);
@@ -47,7 +47,7 @@ void put_byte(Assembler& as, int offset, int value) {
 
 void put_word(Assembler& as, int offset, int value) {
   RomState& rom = as.rom;
-  if (rom.current_bank >= BANK_NONE || offset < 0 || offset > BANK_SIZE - 2) return;
+  if (rom.current_bank >= ROM_BANKS || offset < 0 || offset > BANK_SIZE - 2) return;
   int index = rom.current_bank * BANK_SIZE + offset;
   rom.image[index] = static_cast<uint8_t>(value);
   rom.image[index + 1] = static_cast<uint8_t>(value >> 8);
