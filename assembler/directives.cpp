@@ -26,53 +26,66 @@ constexpr std::array<uint8_t, DIR_COUNT> PERMITTED = {
 };
 
 constexpr uint32_t D = DIRECTIVE_MODES;
+constexpr int FILE_NAME_MAX = 127;
+constexpr int BANK_NAME_MAX = 63;
+constexpr size_t SRECORD_LINE_MAX = 253;
 
-#define PLAIN_AND_DOTTED(name, handler, code, variant) \
-  {name, handler, D, code, variant}, {"." name, handler, D, code, variant}
+// The rows in table order; ROW_PLAIN rows have no dotted twin.
+#define COMMON_ROWS(ROW, ROW_PLAIN)                            \
+  ROW_PLAIN("=", do_equ, DIR_EQU, 0)                           \
+  ROW("BANK", do_bank, DIR_BANK, 0)                            \
+  ROW("BSS", do_section, DIR_BSS, SECTION_BSS)                 \
+  ROW("BYTE", do_db, DIR_DB, 0)                                \
+  ROW_PLAIN("CALL", do_call, DIR_CALL, 0)                      \
+  ROW("CODE", do_section, DIR_CODE, SECTION_CODE)              \
+  ROW("DATA", do_section, DIR_DATA, SECTION_DATA)              \
+  ROW("DB", do_db, DIR_DB, 0)                                  \
+  ROW("DW", do_dw, DIR_DW, 0)                                  \
+  ROW("DS", do_ds, DIR_DS, 0)                                  \
+  ROW("ELSE", do_else, DIR_ELSE, 0)                            \
+  ROW("ENDIF", do_endif, DIR_ENDIF, 0)                         \
+  ROW("ENDM", do_endm, DIR_ENDM, 0)                            \
+  ROW("ENDP", do_endp, DIR_ENDP, DIR_PROC_CODE)                \
+  ROW("ENDPROCGROUP", do_endp, DIR_ENDPROCGROUP, DIR_PROCGROUP_CODE) \
+  ROW("EQU", do_equ, DIR_EQU, 0)                               \
+  ROW("FAIL", do_fail, DIR_FAIL, 0)                            \
+  ROW("FUNC", do_func, DIR_FUNC, 0)                            \
+  ROW("IF", do_if, DIR_IF, 0)                                  \
+  ROW("IFDEF", do_ifdef, DIR_IFDEF, 1)                         \
+  ROW("IFNDEF", do_ifdef, DIR_IFNDEF, 0)                       \
+  ROW("INCBIN", do_incbin, DIR_INCBIN, 0)                      \
+  ROW("INCLUDE", do_include, DIR_INCLUDE, 0)                   \
+  ROW("INCCHR", do_incchr, DIR_INCCHR, 0xEA)                   \
+  ROW("LIST", do_list, DIR_LIST, 0)                            \
+  ROW("MAC", do_macro, DIR_MACRO, 0)                           \
+  ROW("MACRO", do_macro, DIR_MACRO, 0)                         \
+  ROW("MLIST", do_mlist, DIR_MLIST, 0)                         \
+  ROW("NOLIST", do_nolist, DIR_NOLIST, 0)                      \
+  ROW("NOMLIST", do_nomlist, DIR_NOMLIST, 0)                   \
+  ROW("OPT", do_opt, DIR_OPT, 0)                               \
+  ROW("ORG", do_org, DIR_ORG, 0)                               \
+  ROW("PAGE", do_page, DIR_PAGE, 0)                            \
+  ROW("PROC", do_proc, DIR_PROC_CODE, DIR_PROC_CODE)           \
+  ROW("PROCGROUP", do_proc, DIR_PROCGROUP_CODE, DIR_PROCGROUP_CODE) \
+  ROW("RSSET", do_rsset, DIR_RSSET, 0)                         \
+  ROW("RS", do_rs, DIR_RS, 0)                                  \
+  ROW("WORD", do_dw, DIR_DW, 0)                                \
+  ROW("ZP", do_section, DIR_ZP, SECTION_ZP)
 
+#define PLAIN_ROW(name, handler, code, variant) {name, handler, D, code, variant},
+#define DOTTED_ROW(name, handler, code, variant) {"." name, handler, D, code, variant},
+#define NO_ROW(name, handler, code, variant)
+
+// Plain names first, then their dotted twins in the same order.
 constexpr OpcodeEntry COMMON_DIRECTIVES[] = {
-    {"=", do_equ, D, DIR_EQU, 0},
-    {"CALL", do_call, D, DIR_CALL, 0},
-    PLAIN_AND_DOTTED("BANK", do_bank, DIR_BANK, 0),
-    PLAIN_AND_DOTTED("BSS", do_section, DIR_BSS, SECTION_BSS),
-    PLAIN_AND_DOTTED("BYTE", do_db, DIR_DB, 0),
-    PLAIN_AND_DOTTED("CODE", do_section, DIR_CODE, SECTION_CODE),
-    PLAIN_AND_DOTTED("DATA", do_section, DIR_DATA, SECTION_DATA),
-    PLAIN_AND_DOTTED("DB", do_db, DIR_DB, 0),
-    PLAIN_AND_DOTTED("DW", do_dw, DIR_DW, 0),
-    PLAIN_AND_DOTTED("DS", do_ds, DIR_DS, 0),
-    PLAIN_AND_DOTTED("ELSE", do_else, DIR_ELSE, 0),
-    PLAIN_AND_DOTTED("ENDIF", do_endif, DIR_ENDIF, 0),
-    PLAIN_AND_DOTTED("ENDM", do_endm, DIR_ENDM, 0),
-    PLAIN_AND_DOTTED("ENDP", do_endp, DIR_ENDP, DIR_PROC_CODE),
-    PLAIN_AND_DOTTED("ENDPROCGROUP", do_endp, DIR_ENDPROCGROUP, DIR_PROCGROUP_CODE),
-    PLAIN_AND_DOTTED("EQU", do_equ, DIR_EQU, 0),
-    PLAIN_AND_DOTTED("FAIL", do_fail, DIR_FAIL, 0),
-    PLAIN_AND_DOTTED("FUNC", do_func, DIR_FUNC, 0),
-    PLAIN_AND_DOTTED("IF", do_if, DIR_IF, 0),
-    PLAIN_AND_DOTTED("IFDEF", do_ifdef, DIR_IFDEF, 1),
-    PLAIN_AND_DOTTED("IFNDEF", do_ifdef, DIR_IFNDEF, 0),
-    PLAIN_AND_DOTTED("INCBIN", do_incbin, DIR_INCBIN, 0),
-    PLAIN_AND_DOTTED("INCLUDE", do_include, DIR_INCLUDE, 0),
-    PLAIN_AND_DOTTED("INCCHR", do_incchr, DIR_INCCHR, 0xEA),
-    PLAIN_AND_DOTTED("LIST", do_list, DIR_LIST, 0),
-    PLAIN_AND_DOTTED("MAC", do_macro, DIR_MACRO, 0),
-    PLAIN_AND_DOTTED("MACRO", do_macro, DIR_MACRO, 0),
-    PLAIN_AND_DOTTED("MLIST", do_mlist, DIR_MLIST, 0),
-    PLAIN_AND_DOTTED("NOLIST", do_nolist, DIR_NOLIST, 0),
-    PLAIN_AND_DOTTED("NOMLIST", do_nomlist, DIR_NOMLIST, 0),
-    PLAIN_AND_DOTTED("OPT", do_opt, DIR_OPT, 0),
-    PLAIN_AND_DOTTED("ORG", do_org, DIR_ORG, 0),
-    PLAIN_AND_DOTTED("PAGE", do_page, DIR_PAGE, 0),
-    PLAIN_AND_DOTTED("PROC", do_proc, DIR_PROC_CODE, DIR_PROC_CODE),
-    PLAIN_AND_DOTTED("PROCGROUP", do_proc, DIR_PROCGROUP_CODE, DIR_PROCGROUP_CODE),
-    PLAIN_AND_DOTTED("RSSET", do_rsset, DIR_RSSET, 0),
-    PLAIN_AND_DOTTED("RS", do_rs, DIR_RS, 0),
-    PLAIN_AND_DOTTED("WORD", do_dw, DIR_DW, 0),
-    PLAIN_AND_DOTTED("ZP", do_section, DIR_ZP, SECTION_ZP),
+    COMMON_ROWS(PLAIN_ROW, PLAIN_ROW)
+    COMMON_ROWS(DOTTED_ROW, NO_ROW)
 };
 
-#undef PLAIN_AND_DOTTED
+#undef COMMON_ROWS
+#undef PLAIN_ROW
+#undef DOTTED_ROW
+#undef NO_ROW
 
 bool in_proc(const Assembler& as) { return as.proc.open_proc != nullptr; }
 
@@ -110,31 +123,43 @@ long read_hex(const std::string& text, size_t at, int digits) {
   return value;
 }
 
+// -1 when the file cannot be read: a directory opens but reads nothing.
+int64_t file_size(std::FILE* file) {
+  std::fgetc(file);
+  if (std::ferror(file) || std::fseek(file, 0, SEEK_END) != 0) return -1;
+  int64_t size = std::ftell(file);
+  std::rewind(file);
+  return size;
+}
+
 std::string extension_of(const std::string& name) {
   size_t dot = name.rfind('.');
   if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos) return "";
   return name.substr(dot);
 }
 
+// srecord = "S" type count(2) address(6) data(2 * (count - 4)) checksum(2)
 void include_srecords(Assembler& as, const std::string& name) {
   FilePtr file = open_on_path(as, name, "r");
   if (!file) {
     report_fatal(as, "Can not open file!");
     return;
   }
+  std::string text;
+  char chunk[4096];
+  for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0;) text.append(chunk, got);
+  file.reset();
+
   RomState& rom = as.rom;
   int total = 0;
   bool first_data = true;
-  std::string text;
-  for (int ch; (ch = std::fgetc(file.get())) != EOF;) text += static_cast<char>(ch);
-  size_t at = 0;
-  while (at < text.size()) {
+  std::vector<uint8_t> data;
+  for (size_t at = 0; at < text.size();) {
     size_t eol = text.find('\n', at);
     if (eol == std::string::npos) eol = text.size();
-    std::string line = text.substr(at, eol - at);
+    std::string line = text.substr(at, std::min<size_t>(eol - at, SRECORD_LINE_MAX));
     at = eol + 1;
     while (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.size() > 253) line.resize(253);
     if (line.empty() || line[0] != 'S') continue;
     char type = line.size() > 1 ? line[1] : '\0';
     if (type != '2' && type != '8') {
@@ -147,18 +172,19 @@ void include_srecords(Assembler& as, const std::string& name) {
       report_error(as, "Incorrect S-record line!");
       break;
     }
-    std::vector<uint8_t> data;
+    data.clear();
     unsigned sum = static_cast<unsigned>(count + (address >> 16) + ((address >> 8) & 0xFF) + (address & 0xFF));
-    bool readable = true;
-    for (long i = 0; i < count - 4 && readable; i++) {
-      long byte = read_hex(line, 10 + 2 * i, 2);
-      if (byte < 0) readable = false;
-      else {
+    long checksum = -1;
+    for (long i = 0; i <= count - 4; i++) {
+      long byte = read_hex(line, 10 + 2 * static_cast<size_t>(i), 2);
+      if (byte < 0) break;
+      if (i == count - 4) {
+        checksum = byte;
+      } else {
         data.push_back(static_cast<uint8_t>(byte));
         sum += static_cast<unsigned>(byte);
       }
     }
-    long checksum = readable ? read_hex(line, 10 + 2 * data.size(), 2) : -1;
     if (checksum < 0) {
       report_error(as, "Syntax error in a S-record line!");
       break;
@@ -272,14 +298,13 @@ static void data_items(Assembler& as, int& pos, bool words) {
           pos++;
           break;
         }
-        if (c == '\\' && line[pos + 1] != '\0') {
-          c = line[++pos];
-          c = c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
-        }
-        if (c == '\0' || line[pos] == '\0') {
+        bool escaped = c == '\\';
+        if (escaped) c = line[++pos];
+        if (c == '\0') {
           report_error(as, "Unterminated ASCII string!");
           return;
         }
+        if (escaped) c = c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
         pos++;
         emit_byte(as, static_cast<unsigned char>(c));
       }
@@ -387,7 +412,7 @@ void do_bank(Assembler& as, int& pos) {
   if (line[pos] == ',') {
     pos++;
     std::string name;
-    if (!read_string_arg(as, pos, name, 63) || !check_line_end(as, pos)) return;
+    if (!read_string_arg(as, pos, name, BANK_NAME_MAX) || !check_line_end(as, pos)) return;
     std::string& stored = as.rom.bank_names[bank];
     if (!stored.empty() && !equal_ignore_case(stored, name)) {
       report_error(as, "Different bank names not allowed!");
@@ -450,7 +475,7 @@ void do_ds(Assembler& as, int& pos) {
   if (rom.current_section == SECTION_BSS) rom.bss_high = std::max(rom.bss_high, end);
   if (as.final_pass()) {
     bool in_rom = rom.current_section == SECTION_CODE || rom.current_section == SECTION_DATA;
-    if (in_rom && rom.current_bank < BANK_NONE && size > 0) {
+    if (in_rom && rom.current_bank < ROM_BANKS && size > 0) {
       int start = rom.current_bank * BANK_SIZE + rom.location_counter;
       std::fill_n(rom.image.begin() + start, size, 0);
       std::fill_n(rom.map.begin() + start, size, static_cast<uint8_t>(rom.current_page * 32 + rom.current_section));
@@ -518,30 +543,29 @@ void do_opt(Assembler& as, int& pos) {
 
 void do_incbin(Assembler& as, int& pos) {
   std::string name;
-  if (!read_string_arg(as, pos, name, 127)) return;
+  if (!read_string_arg(as, pos, name, FILE_NAME_MAX)) return;
   std::string ext = extension_of(name);
   if (equal_ignore_case(ext, ".mx")) {
     include_srecords(as, name);
     return;
   }
+  // A ".fmp" file goes to the map reader once that exists; until then it is plain data.
   RomState& rom = as.rom;
   define_label(as, rom.location_counter, true);
   if (as.final_pass()) list_address(as, rom.location_counter, false);
   FilePtr file = open_on_path(as, name, "rb");
-  if (!file) {
+  int64_t size = file ? file_size(file.get()) : -1;
+  if (size < 0) {
     report_fatal(as, "Can not open file!");
     return;
   }
-  std::fseek(file.get(), 0, SEEK_END);
-  long size = std::ftell(file.get());
-  if (size < 0) size = 0;
-  if (rom.current_bank >= BANK_NONE) {
-    // a procedure in the first pass: only its size counts
-    if (rom.location_counter + size > BANK_SIZE - 1) {
+  if (rom.current_bank >= BANK_NONE && as.proc.open_proc) {
+    // a procedure in the first pass: advance like any buffer in its pseudo-bank
+    if (size > BANK_SIZE) {
       report_fatal(as, "PROC overflow!");
       return;
     }
-    rom.location_counter += static_cast<int>(size);
+    put_buffer(as, nullptr, static_cast<int>(size));
     record_data_size(as, DIR_INCBIN, static_cast<int>(size));
     return;
   }
@@ -551,14 +575,13 @@ void do_incbin(Assembler& as, int& pos) {
     return;
   }
   if (as.final_pass()) {
-    std::fseek(file.get(), 0, SEEK_SET);
     size_t got = std::fread(&rom.image[start], 1, static_cast<size_t>(size), file.get());
     std::fill_n(rom.map.begin() + start, got, static_cast<uint8_t>(rom.current_page * 32 + rom.current_section));
     list_line(as);
   }
   int end = rom.location_counter + static_cast<int>(size);
   rom.current_bank += end / BANK_SIZE;
-  rom.location_counter = end & 0x1FFF;
+  rom.location_counter = end % BANK_SIZE;
   raise_highest_bank(as);
   record_data_size(as, DIR_INCBIN, static_cast<int>(size));
 }
@@ -566,9 +589,17 @@ void do_incbin(Assembler& as, int& pos) {
 void do_include(Assembler& as, int& pos) {
   define_label(as, as.rom.location_counter, true);
   std::string name;
-  if (!read_string_arg(as, pos, name, 127)) return;
-  if (push_source(as, name) < 0) {
+  if (!read_string_arg(as, pos, name, FILE_NAME_MAX)) return;
+  int status = push_source(as, name);
+  if (status < 0) {
     report_fatal(as, "Can not open file!");
+    return;
+  }
+  // A refused file (too deep, or already open) would be refused again on every
+  // later line that names it, so a file that includes itself several times
+  // would multiply; stop the pass here.
+  if (status > 0) {
+    as.drv.stop_assembly = true;
     return;
   }
   if (as.final_pass()) list_line(as);

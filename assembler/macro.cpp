@@ -76,8 +76,7 @@ bool plain_argument(Assembler& as, int& pos, std::string& out) {
 }
 
 // arguments = [argument] ("," [argument])*, continued over lines ending in '\'
-bool parse_arguments(Assembler& as, int& pos) {
-  auto& args = as.macro.macro_args[as.macro.macro_depth];
+bool parse_arguments(Assembler& as, int& pos, MacroArgs& args) {
   int arg = 0;
   for (;;) {
     const char* line = as.lb();
@@ -85,7 +84,7 @@ bool parse_arguments(Assembler& as, int& pos) {
     char c = line[pos];
     if (c == ';' || c == '\0') return true;
     if (c == ',') {
-      if (++arg == 9) {
+      if (++arg == MACRO_ARGS) {
         report_error(as, "Too many arguments for a macro!");
         return false;
       }
@@ -111,7 +110,7 @@ bool parse_arguments(Assembler& as, int& pos) {
     if (arg > 0 && is_index_suffix(text)) {
       // [zp],y passed as two arguments becomes one operand again
       std::string& previous = args[arg - 1];
-      if (previous.size() > 75) {
+      if (previous.size() > MACRO_ARG_MAX - 5) {
         report_error(as, "Macro argument string too long, max. 80 characters!");
         return false;
       }
@@ -150,17 +149,17 @@ const Macro* find_macro(Assembler& as, int& pos) {
 bool call_macro(Assembler& as, int& pos, const Macro* macro) {
   MacroState& m = as.macro;
   if (m.macro_depth == MAX_MACRO_DEPTH) {
-    report_error(as, "Too many nested macro calls!");
+    // a recursive macro would go on failing at every level; stop the pass
+    report_fatal(as, "Too many nested macro calls!");
     return false;
   }
+  // Continuation lines inside a body are still built with the caller's
+  // arguments, so the new level is pushed only once the arguments are read.
+  MacroArgs args;
+  if (!parse_arguments(as, pos, args)) return false;
   m.saved[m.macro_depth] = m.active;
   m.macro_depth++;
-  for (auto& a : m.macro_args[m.macro_depth]) a.clear();
-  if (!parse_arguments(as, pos)) {
-    m.macro_depth--;
-    m.active = m.saved[m.macro_depth];
-    return false;
-  }
+  m.macro_args[m.macro_depth] = std::move(args);
   m.active.macro = macro;
   return true;
 }
@@ -276,9 +275,11 @@ void do_macro(Assembler& as, int& pos) {
   }
   Symbol* s = as.sym.line_label;
   if (!s) {
-    skip_blanks(as.lb(), pos);
+    const char* line = as.lb();
+    skip_blanks(line, pos);
+    bool has_name = is_name_char(line[pos]) && !is_digit(line[pos]);
     if (read_symbol_name(as, pos) == 0) {
-      report_error(as, "No name for this macro!");
+      if (!has_name) report_error(as, "No name for this macro!");  // else reserved, reported
       return;
     }
     s = find_symbol(as, true);

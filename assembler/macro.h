@@ -11,6 +11,8 @@
 namespace wright {
 
 constexpr int MACRO_ARG_MAX = 80;  // characters of one argument
+constexpr int MACRO_ARGS = 9;
+using MacroArgs = std::array<std::string, MACRO_ARGS>;
 
 struct Macro {
   Macro* next = nullptr;
@@ -35,7 +37,7 @@ struct MacroState {
   MacroCursor active;                               // the innermost call
   std::array<MacroCursor, MAX_MACRO_DEPTH + 1> saved;  // the interrupted calls, by depth
   int macro_call_count = 0;
-  std::array<std::array<std::string, 9>, MAX_MACRO_DEPTH + 1> macro_args;
+  std::array<MacroArgs, MAX_MACRO_DEPTH + 1> macro_args;
 };
 
 // The macro named by the word at `pos` (then stepped over), or null.

@@ -9,7 +9,6 @@ namespace wright {
 namespace {
 
 constexpr int TRAMPOLINE_SIZE = 18;
-constexpr int MAX_TRAMPOLINES = BANK_SIZE / TRAMPOLINE_SIZE;
 
 Procedure* find_proc(Assembler& as, std::string_view name) {
   for (Procedure* p = as.proc.buckets[name_hash(name)]; p; p = p->next)
@@ -41,14 +40,15 @@ int make_trampoline(Assembler& as, Procedure& target) {
   ProcState& ps = as.proc;
   RomState& rom = as.rom;
   if (ps.call_offset == 0) {
+    // the trampoline bank must lie inside the image the output kind allows
+    if (rom.highest_bank + 1 > as.drv.bank_limit) {
+      report_fatal(as, "ROM overflow!");
+      return 0;
+    }
     rom.highest_bank++;
     ps.call_bank = rom.highest_bank;
   }
-  if (ps.call_bank > as.drv.bank_limit || ps.call_bank >= ROM_BANKS) {
-    report_fatal(as, "ROM overflow!");
-    return 0;
-  }
-  if (ps.call_offset / TRAMPOLINE_SIZE >= MAX_TRAMPOLINES) {
+  if (ps.call_offset + TRAMPOLINE_SIZE > BANK_SIZE) {
     report_fatal(as, "Too many procedure trampolines, max. 455!");
     return 0;
   }
@@ -204,7 +204,8 @@ void do_call(Assembler& as, int& pos) {
   Procedure* proc = find_proc(as, as.sym.name_buffer);
   if (!proc) {
     Symbol* s = find_symbol(as, false);
-    if (!s) {
+    // a name only mentioned elsewhere would silently call address 0
+    if (!s || s->type == SYM_UNDEFINED || s->type == SYM_UNDEFINED_IN_IF) {
       report_fatal(as, "Undefined destination!");
       return;
     }

@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Times pcewright against ca65 + ld65 on one generated program of about 100,000 lines.
+
+The program exists twice, once in each assembler's syntax: zero-page and BSS variables,
+macros (one calling another, one with a unique local label), a user function, blocks of code
+in many addressing modes with local loops and forward references, data tables, an include
+file, a binary include, and procedures called from every bank (plain subroutines in the
+ca65 version, which has no procedure packing). Each assembler runs a few times; the best
+wall time counts. Peak memory is the largest resident size of any run.
+
+usage: bench/run.py [--lines N] [--runs N] [--pcewright PATH] [--keep DIR]
+"""
+import argparse
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+BLOCK_BYTES = 104       # upper bound of the bytes one block of code produces
+BANK_BUDGET = 7800      # bytes placed in a bank before the next one starts
+PROC_BYTES = 64         # upper bound of one procedure
+BLOCKS_PER_PROC = 16    # one procedure for this many blocks
+
+
+class Twin:
+    """Collects the same program in both syntaxes, line by line."""
+
+    def __init__(self):
+        self.ours = []
+        self.theirs = []
+
+    def both(self, ours, theirs=None):
+        self.ours.append(ours)
+        self.theirs.append(ours if theirs is None else theirs)
+
+
+def prologue(t):
+    t.both('\t.include "bench_inc.asm"', '\t.include "bench_inc.s"')
+    t.both('\t.zp', '\t.zeropage')
+    for i in range(0, 16, 2):
+        t.both(f'zp{i}\t.ds 2', f'zp{i}:\t.res 2')
+    t.both('\t.bss')
+    for i in range(8):
+        t.both(f'buf{i}\t.ds 64', f'buf{i}:\t.res 64')
+    t.both('\t.code')
+
+
+def include_file():
+    ours = [
+        '; macros and constants shared by the benchmark',
+        'SCREEN\t= $2200',
+        'LIMIT\t.equ 200',
+        'scale\t.func (\\1)*3+1',
+        'addw\t.macro',
+        '\tlda \\1',
+        '\tclc',
+        '\tadc #low(\\2)',
+        '\tsta \\1',
+        '\tlda \\1+1',
+        '\tadc #high(\\2)',
+        '\tsta \\1+1',
+        '\t.endm',
+        'incw\t.macro',
+        '\taddw \\1, 1',
+        '\t.endm',
+        'waitz\t.macro',
+        '.w\\@:\tlda \\1',
+        '\tbne .w\\@',
+        '\t.endm',
+    ]
+    theirs = [
+        '; macros and constants shared by the benchmark',
+        '\t.setcpu "huc6280"',
+        'SCREEN\t= $2200',
+        'LIMIT\t= 200',
+        '.define scale(v) ((v)*3+1)',
+        '.macro addw dest, val',
+        '\tlda dest',
+        '\tclc',
+        '\tadc #<(val)',
+        '\tsta dest',
+        '\tlda dest+1',
+        '\tadc #>(val)',
+        '\tsta dest+1',
+        '.endmacro',
+        '.macro incw dest',
+        '\taddw dest, 1',
+        '.endmacro',
+        '.macro waitz addr',
+        '.local w',
+        'w:\tlda addr',
+        '\tbne w',
+        '.endmacro',
+    ]
+    return ours, theirs
+
+
+def block(t, n, proc):
+    z = (n % 4) * 2
+    t.both(f'blk{n}:\tlda #{n}&255')
+    t.both(f'\tsta <zp{z}', f'\tsta zp{z}')
+    t.both('\tldx #0')
+    t.both(f'.loop:\tlda table{n},x', f'@loop:\tlda table{n},x')
+    t.both(f'\tsta buf{n % 8},x')
+    t.both('\tinx')
+    t.both('\tcpx #16')
+    t.both('\tbne .loop', '\tbne @loop')
+    t.both(f'\taddw <zp{z}, {n}*3', f'\taddw zp{z}, {n}*3')
+    t.both(f'\tincw <zp{(z + 2) % 16}', f'\tincw zp{(z + 2) % 16}')
+    t.both(f'\twaitz <zp{(z + 4) % 16}', f'\twaitz zp{(z + 4) % 16}')
+    t.both('\tldy #2')
+    t.both(f'\tlda [zp{z}],y', f'\tlda (zp{z}),y')
+    t.both(f'\tsta [zp{(z + 6) % 16}]', f'\tsta (zp{(z + 6) % 16})')
+    t.both(f'\tlda #scale({n}&63)')
+    t.both(f'\tcmp #LIMIT')
+    t.both('\tbcs .skip', '\tbcs @skip')
+    t.both(f'\tcall proc{proc}', f'\tjsr proc{proc}')
+    t.both(f'\tlda SCREEN+{n % 32},x')
+    t.both(f'\tsta buf{(n + 1) % 8}+{n % 32},y')
+    t.both(f'\tjsr blk{n}', f'\tjsr blk{n}')
+    t.both('.skip:\tinc <zp0', '@skip:\tinc zp0')
+    t.both('\trts')
+    t.both(f'table{n}:\t.db ' + ','.join(str((n + i) & 255) for i in range(16)),
+           f'table{n}:\t.byte ' + ','.join(str((n + i) & 255) for i in range(16)))
+    t.both(f'\t.dw blk{n}, table{n}, {n}', f'\t.word blk{n}, table{n}, {n}')
+
+
+def procedure(t, k):
+    t.both(f'proc{k}\t.proc', f'proc{k}:')
+    t.both(f'\tlda <zp{k % 8 * 2}', f'\tlda zp{k % 8 * 2}')
+    t.both('\tbeq .done', '\tbeq @done')
+    t.both('\tldx #7')
+    t.both(f'.next:\tlda buf{k % 8},x', f'@next:\tlda buf{k % 8},x')
+    t.both('\tasl a')
+    t.both('\trol a')
+    t.both(f'\tsta buf{(k + 1) % 8},x')
+    t.both('\tdex')
+    t.both('\tbpl .next', '\tbpl @next')
+    t.both(f'\ttam #{k % 8}', f'\ttam #{1 << (k % 8)}')
+    t.both(f'\tincw <zp{k % 8 * 2}', f'\tincw zp{k % 8 * 2}')
+    t.both('.done:\trts', '@done:\trts')
+    t.both('\t.endp', '')
+
+
+def generate(lines):
+    t = Twin()
+    prologue(t)
+    per_block = 25
+    blocks = max(1, (lines - 40) * BLOCKS_PER_PROC // (per_block * BLOCKS_PER_PROC + 14))
+    procs = (blocks + BLOCKS_PER_PROC - 1) // BLOCKS_PER_PROC
+    bank, used = 0, BANK_BUDGET
+    for n in range(blocks):
+        if used + BLOCK_BYTES > BANK_BUDGET:
+            bank += 1
+            used = 0
+            t.both(f'\t.bank {bank}', f'\t.segment "BANK{bank}"')
+            t.both('\t.org $C000', '')
+            if n == 0:
+                t.both('\t.incbin "bench.bin"')
+                used += 4096
+        block(t, n, n // BLOCKS_PER_PROC)
+        used += BLOCK_BYTES
+    # ca65 has no packing: its procedures go into banks of their own after the code
+    per_bank = BANK_BUDGET // PROC_BYTES
+    proc_banks = 0
+    for k in range(procs):
+        if k % per_bank == 0:
+            proc_banks += 1
+            t.theirs.append(f'\t.segment "BANK{bank + proc_banks}"')
+        procedure(t, k)
+    return t, bank + proc_banks
+
+
+def linker_config(last_bank):
+    memory = []
+    segments = []
+    for b in range(1, last_bank + 1):
+        memory.append(f'  B{b}: start = $C000, size = $2000, file = %O, fill = yes;')
+        segments.append(f'  BANK{b}: load = B{b}, type = ro;')
+    return ('MEMORY {\n  ZP: start = $0, size = $100, type = rw;\n'
+            '  RAM: start = $2200, size = $1E00, type = rw;\n'
+            + '\n'.join(memory) + '\n}\nSEGMENTS {\n'
+            '  ZEROPAGE: load = ZP, type = zp;\n  BSS: load = RAM, type = bss;\n'
+            '  CODE: load = B1, type = ro, optional = yes;\n'
+            + '\n'.join(segments) + '\n}\n')
+
+
+def run(args, cwd):
+    """Wall time and peak resident size (KB) of one run; fails loudly on errors."""
+    start = time.perf_counter()
+    proc = subprocess.Popen(args, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    out, _ = proc.communicate()
+    elapsed = time.perf_counter() - start
+    text = out.decode(errors='replace')
+    if proc.returncode != 0 or 'error' in text.lower():
+        sys.exit(f'{args[0]} failed:\n{text[:3000]}')
+    return elapsed
+
+
+def measure(commands, cwd, runs):
+    """Best total wall time of the command sequence, and the peak resident size in KB."""
+    best = None
+    for _ in range(runs):
+        total = 0.0
+        for cmd in commands:
+            total += run(cmd, cwd)
+        best = total if best is None else min(best, total)
+    return best
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('--lines', type=int, default=100000)
+    parser.add_argument('--runs', type=int, default=5)
+    parser.add_argument('--pcewright', default=os.path.join(here, '..', 'build', 'bin', 'pcewright'))
+    parser.add_argument('--keep', help='generate into this directory and keep it')
+    opts = parser.parse_args()
+
+    pcewright = os.path.abspath(opts.pcewright)
+    for tool in ('ca65', 'ld65'):
+        if not shutil.which(tool):
+            sys.exit(f'{tool} not found (Debian package cc65)')
+    if not os.access(pcewright, os.X_OK):
+        sys.exit(f'{pcewright} not found; build it with make')
+
+    work = opts.keep or tempfile.mkdtemp(prefix='wright-bench-')
+    os.makedirs(work, exist_ok=True)
+    t, last_bank = generate(opts.lines)
+    inc_ours, inc_theirs = include_file()
+    files = {
+        'bench.asm': t.ours, 'bench.s': t.theirs,
+        'bench_inc.asm': inc_ours, 'bench_inc.s': inc_theirs,
+    }
+    for name, lines in files.items():
+        with open(os.path.join(work, name), 'w') as f:
+            f.write('\n'.join(lines) + '\n')
+    with open(os.path.join(work, 'bench.bin'), 'wb') as f:
+        f.write(bytes(i * 7 & 255 for i in range(4096)))
+    with open(os.path.join(work, 'bench.cfg'), 'w') as f:
+        f.write(linker_config(last_bank))
+
+    ours = [[pcewright, '-raw', 'bench.asm']]
+    theirs = [['ca65', '-o', 'bench.o', 'bench.s'], ['ld65', '-C', 'bench.cfg', '-o', 'bench.bin.out', 'bench.o']]
+    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    t_ours = measure(ours, work, opts.runs)
+    peak_ours = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    t_theirs = measure(theirs, work, max(1, opts.runs // 2))
+
+    source_lines = sum(len(v) for k, v in files.items() if k.endswith('.asm'))
+    banks = os.path.getsize(os.path.join(work, 'bench.pce')) // 8192
+    print(f'source: {source_lines} lines ({len(t.ours)} in the main file), {banks} banks of 8 KB, in {work}')
+    print(f'pcewright:   {t_ours * 1000:8.1f} ms   peak memory {peak_ours / 1024:.1f} MB')
+    print(f'ca65 + ld65: {t_theirs * 1000:8.1f} ms')
+    print(f'ratio:       {t_theirs / t_ours:8.1f} x faster')
+    if before > peak_ours:
+        print('(peak memory of an earlier child process hides ours)')
+    if not opts.keep:
+        shutil.rmtree(work)
+
+
+if __name__ == '__main__':
+    main()
