@@ -1,6 +1,10 @@
 // Procedures and groups: pseudo-banks, packing between the passes, CALL and its trampolines.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -229,6 +233,73 @@ TEST(Procedure, ListedAtItsPackedAddress) {
   std::string listing = run.text("a.lst");
   EXPECT_NE(listing.find("01:A003" + std::string(12, ' ') + "second .proc\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("01:A003  A9 01      lda #1\n"), std::string::npos) << listing;
+}
+
+
+// The example program of real size: every CALL of its listing (expansions included) reaches
+// its procedure, directly in the same bank or through a trampoline that maps the right bank.
+TEST(Example, ShooterCallsReachTheirProcedures) {
+  namespace fs = std::filesystem;
+  const fs::path examples = fs::path(__FILE__).parent_path() / ".." / ".." / "examples" / "pce";
+  Scratch s;
+  for (const auto& entry : fs::directory_iterator(examples)) {
+    std::string name = entry.path().filename().string();
+    if (name.rfind("shooter", 0) != 0) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    s.write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  Result run = s.run({"-S", "-m", "-l", "3", "shooter.asm"});
+  ASSERT_TRUE(clean(run)) << run.out;
+
+  std::map<std::string, std::pair<int, int>> symbols;  // value, bank of the global labels
+  std::istringstream sym(run.text("shooter.sym"));
+  for (std::string line; std::getline(sym, line);) {
+    if (line.empty() || line[0] == '\t') continue;
+    std::istringstream fields(line);
+    std::string name, value, bank;
+    fields >> name >> value >> bank;
+    if (name != "Label" && name != "-----") symbols[name] = {std::stoi(value, nullptr, 16), std::stoi(bank, nullptr, 16)};
+  }
+  const int call_bank = symbols.at("_call_bank").first;
+  const int banks = symbols.at("_nb_bank").first;
+  EXPECT_EQ(call_bank, banks - 1);
+  auto image = run.bytes("shooter.pce");
+  ASSERT_EQ(image.size(), 512u + static_cast<size_t>(banks) * BANK);
+
+  int calls = 0, through_trampolines = 0;
+  std::istringstream listing(run.text("shooter.lst"));
+  for (std::string row; std::getline(listing, row);) {
+    if (row.size() < 30 || row.compare(16, 2, "20") != 0) continue;
+    std::istringstream text(row.substr(26));
+    std::string word, name;
+    text >> word >> name;
+    if (word != "call") continue;
+    SCOPED_TRACE(row);
+    const int bank = std::stoi(row.substr(7, 2), nullptr, 16);
+    const int target = std::stoi(row.substr(22, 2) + row.substr(19, 2), nullptr, 16);
+    const auto [value, proc_bank] = symbols.at(name);
+    if (target >= 0xA000) {
+      EXPECT_EQ(target, value);
+      EXPECT_EQ(bank, proc_bank);
+    } else {
+      const size_t at = 512 + static_cast<size_t>(call_bank) * BANK + static_cast<size_t>(target - 0x8000);
+      std::vector<uint8_t> want = hex("A8 43 20 48 A9 00 53 20 98 20 00 00 A8 68 53 20 98 60");
+      want[5] = static_cast<uint8_t>(proc_bank);
+      want[10] = static_cast<uint8_t>(value & 0xFF);
+      want[11] = static_cast<uint8_t>(value >> 8);
+      EXPECT_EQ(slice(image, at, 18), want);
+      through_trampolines++;
+    }
+    calls++;
+  }
+  EXPECT_GE(calls, 30);
+  EXPECT_GT(through_trampolines, 10);
+  EXPECT_LT(through_trampolines, calls) << "some procedures share a bank";
+
+  // sizes of the included data, read back by the program itself
+  const int info = symbols.at("build_info").first - 0xE000;
+  EXPECT_EQ(slice(image, 512 + static_cast<size_t>(info), 8), hex("08 00 07 00 00 0C 01 01"));
+  EXPECT_NE(run.out.find("BANK  4  Levels 2-3                 8192/   0\n"), std::string::npos) << run.out;
 }
 
 }  // namespace
