@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "assembler.h"
-#include "classes.h"
 #include "pcx.h"
 
 namespace wright {
@@ -16,14 +15,18 @@ namespace {
 
 enum : uint8_t { S_ZP = 1, S_BSS = 2, S_CODE = 4, S_DATA = 8, S_ALL = 15, S_ROM = S_CODE | S_DATA };
 
-// Sections each directive code may appear in.
-constexpr std::array<uint8_t, DIR_COUNT> PERMITTED = {
-    S_ROM, S_ROM, S_ALL, S_ALL, S_ALL, S_ROM, S_ROM, S_ROM, S_ALL, S_ROM,  // 0-9
-    S_ROM, S_ROM, S_ROM, S_ALL, S_ALL, S_ALL, S_ALL, S_ALL, S_ALL, S_ALL,  // 10-19
-    S_ALL, S_ALL, S_ALL, S_ALL, S_ALL, S_ALL, S_ALL, S_ALL, S_ALL, S_ROM,  // 20-29
-    S_ALL, S_ALL, S_ALL, S_ROM, S_ROM, S_ROM, S_ROM, S_ALL, S_ALL, S_ALL,  // 30-39
-    S_ALL, S_ALL, S_ROM, S_ROM, S_ROM, S_CODE, S_CODE, S_CODE, S_CODE, S_CODE,  // 40-49
-};
+// Sections each directive code may appear in: every section, unless it emits
+// image bytes (CODE and DATA) or belongs to procedures (CODE only).
+constexpr std::array<uint8_t, DIR_COUNT> permitted_sections() {
+  std::array<uint8_t, DIR_COUNT> table{};
+  table.fill(S_ALL);
+  for (int code : {DIR_DB, DIR_DW, DIR_PAGE, DIR_BANK, DIR_INCBIN, DIR_INCCHR, DIR_INCSPR, DIR_INCPAL, DIR_INCBAT,
+                   DIR_DEFCHR, DIR_VRAM, DIR_PAL, DIR_DEFPAL, DIR_DEFSPR, DIR_INCTILE, DIR_INCMAP, DIR_MML})
+    table[code] = S_ROM;
+  for (int code : {DIR_PROC_CODE, DIR_ENDP, DIR_PROCGROUP_CODE, DIR_ENDPROCGROUP, DIR_CALL}) table[code] = S_CODE;
+  return table;
+}
+constexpr std::array<uint8_t, DIR_COUNT> PERMITTED = permitted_sections();
 
 constexpr uint32_t D = DIRECTIVE_MODES;
 constexpr int FILE_NAME_MAX = 127;

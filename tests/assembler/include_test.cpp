@@ -158,11 +158,12 @@ TEST(Srecords, PlacedByTheirAddresses) {
   s.write("lower.mx", records);
   s.write("empty.mx", "S804000000FB\r\n");
   s.write("dir.mx/data", "PLAIN");
+  s.write("map.FMP", "MAP");
   s.write("a.asm",
           " .bank 1\nlab .incbin \"data.mx\"\n .dw lab, sizeof(lab), *\n"
           " .bank 2\n .incbin \"lower.mx\"\n"
           " .bank 3\n .org $4000\nnone .incbin \"empty.mx\"\n .dw none, sizeof(none)\n"
-          " .incbin \"upper.MX\"\n .incbin \"dir.mx/data\"\n");
+          " .incbin \"upper.MX\"\n .incbin \"dir.mx/data\"\n .incbin \"map.FMP\"\n");
   Result run = s.run({"-raw", "a.asm"});
   auto image = run.bytes("a.pce");
   ASSERT_EQ(image.size(), 4u * BANK) << run.out;
@@ -172,6 +173,7 @@ TEST(Srecords, PlacedByTheirAddresses) {
   EXPECT_EQ(slice(image, 2 * BANK + 16, 2), hex("04 05"));
   EXPECT_EQ(slice(image, 3 * BANK, 4), hex("00 40 00 00")) << "no data record: the label stays";
   EXPECT_EQ(slice(image, 3 * BANK + 0x100, 6), hex("09 50 4C 41 49 4E")) << "the dot of a directory is no extension";
+  EXPECT_EQ(slice(image, 3 * BANK + 0x106, 3), hex("4D 41 50")) << "a map file is plain data for now";
 }
 
 TEST(Srecords, BadRecordsStopTheFile) {
