@@ -91,6 +91,17 @@ TEST(Function, DefinitionErrors) {
   EXPECT_EQ(image_bytes(run, 0, 1), hex("07")) << run.out;
 }
 
+TEST(Function, SevenNestedBodies) {
+  // f1 expands f2 and so on: seven bodies fit the expansion stack, an eighth does not
+  std::string chain;
+  for (int i = 8; i >= 2; i--) chain += "f" + std::to_string(i) + " .func " + (i == 8 ? "1" : "f" + std::to_string(i + 1) + "()+1") + "\n";
+  chain += "f1 .func f2()+1\n";
+  Result run = assemble(chain + " .db f2()\n");
+  EXPECT_EQ(image_bytes(run, 0, 1), hex("07")) << run.out;
+  run = assemble(chain + " .db f1()\n");
+  EXPECT_TRUE(run.reported("Too many nested function calls!")) << run.out;
+}
+
 TEST(Function, DefinitionIsListedOnce) {
   Scratch s;
   s.write("a.asm", " .list\ntwice .func \\1*2\n .db twice(2)\n");
