@@ -6,7 +6,10 @@ macros (one calling another, one with a unique local label), a user function, bl
 in many addressing modes with local loops and forward references, data tables, an include
 file, a binary include, and procedures called from every bank (plain subroutines in the
 ca65 version, which has no procedure packing). Each assembler runs a few times; the best
-wall time counts. Peak memory is the largest resident size of any run.
+wall time counts. Peak memory is the largest resident size of any pcewright run.
+
+ca65's time grows faster than the number of lines on this program (mostly with the number
+of macro expansions), so the ratio depends on --lines; the default is the size of a game.
 
 usage: bench/run.py [--lines N] [--runs N] [--pcewright PATH] [--keep DIR]
 """
@@ -189,7 +192,7 @@ def linker_config(last_bank):
 
 
 def run(args, cwd):
-    """Wall time and peak resident size (KB) of one run; fails loudly on errors."""
+    """Wall time of one run; a run that fails or reports errors ends the benchmark."""
     start = time.perf_counter()
     proc = subprocess.Popen(args, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     out, _ = proc.communicate()
@@ -201,7 +204,7 @@ def run(args, cwd):
 
 
 def measure(commands, cwd, runs):
-    """Best total wall time of the command sequence, and the peak resident size in KB."""
+    """Best total wall time of the command sequence over `runs` runs."""
     best = None
     for _ in range(runs):
         total = 0.0
@@ -245,9 +248,8 @@ def main():
 
     ours = [[pcewright, '-raw', 'bench.asm']]
     theirs = [['ca65', '-o', 'bench.o', 'bench.s'], ['ld65', '-C', 'bench.cfg', '-o', 'bench.bin.out', 'bench.o']]
-    before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
     t_ours = measure(ours, work, opts.runs)
-    peak_ours = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
+    peak_ours = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss  # only pcewright has run so far
     t_theirs = measure(theirs, work, max(1, opts.runs // 2))
 
     source_lines = sum(len(v) for k, v in files.items() if k.endswith('.asm'))
@@ -256,8 +258,6 @@ def main():
     print(f'pcewright:   {t_ours * 1000:8.1f} ms   peak memory {peak_ours / 1024:.1f} MB')
     print(f'ca65 + ld65: {t_theirs * 1000:8.1f} ms')
     print(f'ratio:       {t_theirs / t_ours:8.1f} x faster')
-    if before > peak_ours:
-        print('(peak memory of an earlier child process hides ours)')
     if not opts.keep:
         shutil.rmtree(work)
 
