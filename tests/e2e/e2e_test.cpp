@@ -82,27 +82,39 @@ Result run(const fs::path& dir, const std::vector<std::string>& argv, const std:
   return r;
 }
 
+// Everything of a case but its command and expectations.
+void copy_inputs(const fs::path& from, const fs::path& to) {
+  for (const auto& entry : fs::directory_iterator(from)) {
+    std::string name = entry.path().filename().string();
+    if (name == "cmd" || name == "expect" || name == "expect.out" || name == "absent") continue;
+    fs::copy(entry.path(), to / name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+}
+
 class Case : public testing::TestWithParam<std::string> {};
 
 TEST_P(Case, MatchesExpectedOutput) {
   fs::path source = fs::path(WRIGHT_CASES_DIR) / GetParam();
   fs::path work = fs::temp_directory_path() / ("wright-e2e-" + std::to_string(getpid()) + "-" + GetParam());
   fs::remove_all(work);
-  fs::copy(source, work, fs::copy_options::recursive);
-  fs::remove_all(work / "expect");
+  fs::create_directories(work);
 
   std::vector<std::string> argv, env;
   int expected_status = 0;
   std::istringstream cmd(read_file(source / "cmd"));
   for (std::string line; std::getline(cmd, line);) {
+    if (line.rfind("from:", 0) == 0) copy_inputs(fs::path(WRIGHT_CASES_DIR) / split(line.substr(5)).at(0), work);
     if (line.rfind("run:", 0) == 0) argv = split(line.substr(4));
     if (line.rfind("env:", 0) == 0) env.push_back(line.substr(line.find_first_not_of(' ', 4)));
     if (line.rfind("status:", 0) == 0) expected_status = std::stoi(line.substr(7));
   }
   ASSERT_FALSE(argv.empty()) << "cmd has no run: line";
+  copy_inputs(source, work);
   Result r = run(work, argv, env);
   EXPECT_EQ(r.status, expected_status) << r.out;
-  if (fs::exists(source / "expect.out")) EXPECT_EQ(r.out, read_file(source / "expect.out"));
+  if (fs::exists(source / "expect.out")) {
+    EXPECT_EQ(r.out, read_file(source / "expect.out"));
+  }
   if (fs::exists(source / "expect")) {
     for (const auto& entry : fs::directory_iterator(source / "expect")) {
       std::string name = entry.path().filename().string();

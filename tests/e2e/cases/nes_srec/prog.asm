@@ -1,0 +1,4 @@
+	.org $C000
+start:	lda #$01
+	sta $2000
+	jmp start
