@@ -1,6 +1,7 @@
 // Field splitting, instruction lookup and conditional assembly.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 
 #include "assembler.h"
@@ -20,6 +21,29 @@ TEST(Line, NameHashBuckets) {
     h = t * 8 + static_cast<uint32_t>(static_cast<int32_t>(t) >> 5) + c;
   }
   EXPECT_EQ(name_hash("A_very_long_name_that_overflows_the_hash_value"), static_cast<int>(h & 0xFF));
+}
+
+void mark_first(Assembler& as, int&) { as.rom.location_counter = 1; }
+void mark_second(Assembler& as, int&) { as.rom.location_counter = 2; }
+
+TEST(Line, RowsRegisteredLaterShadowEarlierOnes) {
+  static constexpr OpcodeEntry first[] = {{"ZZOP", mark_first, AM_IMM, 0, 0}, {nullptr, nullptr, 0, 0, 0}};
+  static constexpr OpcodeEntry second[] = {{"ZZOP", mark_second, AM_IMM, 0, 0}};
+  std::ostringstream out;
+  Assembler as(pce_profile, out);
+  register_table(as, first);  // the null row ends a table
+  register_table(as, second);
+  register_table(as, {});     // a missing table is ignored
+  std::strcpy(as.lb() + SOURCE_TEXT, "zzop.l #1");
+  int pos = SOURCE_TEXT;
+  ASSERT_EQ(lookup_instruction(as, pos), 4);
+  EXPECT_EQ(as.line.extension, 'L');
+  EXPECT_EQ(pos, SOURCE_TEXT + 6);
+  as.line.current->handler(as, pos);
+  EXPECT_EQ(as.rom.location_counter, 2);
+  std::strcpy(as.lb() + SOURCE_TEXT, "; comment");
+  pos = SOURCE_TEXT;
+  EXPECT_EQ(lookup_instruction(as, pos), -2);
 }
 
 TEST(Line, MnemonicExtensions) {
