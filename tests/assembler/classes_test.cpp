@@ -19,19 +19,12 @@ struct ErrorCase {
   const char* message;
 };
 
-// Each source is followed by a NOP, so a wrong location counter shows as a misplaced EA.
 void expect_bytes(const Case& c, const std::string& program = "pcewright") {
-  auto run = assemble(std::string(c.source) + "\n\tnop\n", {}, program);
-  std::vector<uint8_t> want = hex(c.bytes);
-  want.push_back(0xEA);
-  EXPECT_EQ(image_bytes(run, 0, static_cast<int>(want.size()), program == "neswright" ? ".nes" : ".pce"), want)
-      << program << ":\n" << c.source << "\n" << run.out;
-  EXPECT_EQ(run.out.find("error(s)"), std::string::npos) << c.source << "\n" << run.out;
+  test::expect_bytes(c.source, c.bytes, program);
 }
 
 void expect_error(const ErrorCase& c, const std::string& program = "pcewright") {
-  auto run = assemble(std::string(c.source) + "\n", {}, program);
-  EXPECT_TRUE(run.reported(c.message)) << program << ":\n" << c.source << "\nwanted " << c.message << "\n" << run.out;
+  expect_report(c.source, c.message, program);
 }
 
 TEST(ImpliedClass, EmitsOneByte) {

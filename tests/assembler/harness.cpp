@@ -1,5 +1,7 @@
 #include "harness.h"
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -105,6 +107,21 @@ std::vector<uint8_t> hex(const std::string& text) {
   std::string word;
   while (in >> word) bytes.push_back(static_cast<uint8_t>(std::stoul(word, nullptr, 16)));
   return bytes;
+}
+
+void expect_bytes(const std::string& source, const std::string& bytes, const std::string& program) {
+  auto run = assemble(source + "\n\tnop\n", {}, program);
+  std::vector<uint8_t> want = hex(bytes);
+  want.push_back(0xEA);
+  std::string ext = program == "neswright" ? ".nes" : ".pce";
+  EXPECT_EQ(image_bytes(run, 0, static_cast<int>(want.size()), ext), want) << program << ":\n" << source << "\n"
+                                                                            << run.out;
+  EXPECT_EQ(run.out.find("error(s)"), std::string::npos) << source << "\n" << run.out;
+}
+
+void expect_report(const std::string& source, const std::string& message, const std::string& program) {
+  auto run = assemble(source + "\n", {}, program);
+  EXPECT_TRUE(run.reported(message)) << program << ":\n" << source << "\nwanted " << message << "\n" << run.out;
 }
 
 }  // namespace wright::test

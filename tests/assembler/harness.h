@@ -49,4 +49,10 @@ Run assemble(const std::string& source, const std::vector<std::string>& extra = 
 std::vector<uint8_t> image_bytes(const Run& run, int from, int count, const std::string& ext = ".pce");
 std::vector<uint8_t> hex(const std::string& text);
 
+// Assembles `source` and a NOP after it and expects `bytes` then EA at the start of the image,
+// so a wrong location counter shows as a misplaced NOP; and no errors.
+void expect_bytes(const std::string& source, const std::string& bytes, const std::string& program = "pcewright");
+// Assembles `source` and expects `message` among the reports.
+void expect_report(const std::string& source, const std::string& message, const std::string& program = "pcewright");
+
 }  // namespace wright::test

@@ -24,21 +24,13 @@ struct ErrorCase {
   const char* message;
 };
 
-std::string ext_of(const std::string& program) { return program == "neswright" ? ".nes" : ".pce"; }
-
-// Assembles one instruction followed by a NOP, so a wrong location counter shows as a misplaced EA.
+// Sources here are single instructions without their indentation.
 void expect_bytes(const Case& c, const std::string& program = "pcewright") {
-  auto run = assemble(std::string("\t") + c.source + "\n\tnop\n", {}, program);
-  std::vector<uint8_t> want = hex(c.bytes);
-  want.push_back(0xEA);
-  EXPECT_EQ(image_bytes(run, 0, static_cast<int>(want.size()), ext_of(program)), want)
-      << program << ": " << c.source << "\n" << run.out;
-  EXPECT_EQ(run.out.find("error(s)"), std::string::npos) << c.source << "\n" << run.out;
+  test::expect_bytes(std::string("\t") + c.source, c.bytes, program);
 }
 
 void expect_error(const ErrorCase& c, const std::string& program = "pcewright") {
-  auto run = assemble(std::string("\t") + c.source + "\n", {}, program);
-  EXPECT_TRUE(run.reported(c.message)) << program << ": " << c.source << "\nwanted " << c.message << "\n" << run.out;
+  expect_report(std::string("\t") + c.source, c.message, program);
 }
 
 // Every opcode stands for one instruction in one mode; a wrong base value or offset usually collides.
