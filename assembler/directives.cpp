@@ -135,12 +135,6 @@ int64_t file_size(std::FILE* file) {
   return size;
 }
 
-std::string extension_of(const std::string& name) {
-  size_t dot = name.rfind('.');
-  if (dot == std::string::npos || name.find_first_of("/\\", dot) != std::string::npos) return "";
-  return name.substr(dot);
-}
-
 // srecord = "S" type count(2) address(6) data(2 * (count - 4)) checksum(2)
 void include_srecords(Assembler& as, const std::string& name) {
   FilePtr file = open_on_path(as, name, "r");
@@ -547,7 +541,7 @@ void do_opt(Assembler& as, int& pos) {
 void do_incbin(Assembler& as, int& pos) {
   std::string name;
   if (!read_string_arg(as, pos, name, FILE_NAME_MAX)) return;
-  std::string ext = extension_of(name);
+  std::string_view ext = extension_of(name);
   if (equal_ignore_case(ext, ".mx")) {
     include_srecords(as, name);
     return;

@@ -100,7 +100,7 @@ void derive_names(Assembler& as) {
   DriverState& d = as.drv;
   const Options& o = as.opt;
   std::string base = o.input;
-  if (has_extension(base)) base.erase(base.rfind('.'));
+  base.resize(base.size() - extension_of(base).size());
   d.base_name = base;
   d.lst_fname = base + ".lst";
   d.sym_fname = base + ".sym";

@@ -9,17 +9,8 @@ namespace wright {
 
 namespace {
 
-// Line numbers wider than the five-column field keep their last five digits.
-void put_line_number(Assembler& as) {
-  if (as.src.stack.empty()) return;
-  int number = as.src.stack.back().line_number % 100000;
-  char digits[8];
-  int len = std::snprintf(digits, sizeof digits, "%5d", number);
-  for (int i = 0; i < len && i < 5; i++) as.lb()[i] = digits[i];
-}
-
 void print_report(Assembler& as, std::string_view message) {
-  put_line_number(as);
+  if (!as.src.stack.empty()) put_line_number(as.lb(), as.src.stack.back().line_number);
   int depth = as.depth();
   if (depth != as.report.header_depth && depth > 0) {
     as.report.header_depth = depth;

@@ -47,10 +47,16 @@ FilePtr open_on_path(const Assembler& as, const std::string& name, const char* m
   return nullptr;
 }
 
-bool has_extension(std::string_view name) {
+std::string_view extension_of(std::string_view name) {
   size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos) return false;
-  return name.find_first_of("/\\", dot) == std::string_view::npos;
+  if (dot == std::string_view::npos || name.find_first_of("/\\", dot) != std::string_view::npos) return {};
+  return name.substr(dot);
+}
+
+void put_line_number(char* line, int number) {
+  char digits[16];
+  int len = std::snprintf(digits, sizeof digits, "%5d", number % 100000);
+  std::memcpy(line, digits + (len - 5), 5);
 }
 
 int push_source(Assembler& as, const std::string& given) {
@@ -127,9 +133,7 @@ int next_line(Assembler& as) {
       continue;
     }
     level.line_number++;
-    char digits[16];
-    int len = std::snprintf(digits, sizeof digits, "%5d", level.line_number % 100000);
-    std::memcpy(line, digits + (len - 5), 5);
+    put_line_number(line, level.line_number);
 
     const std::string& text = level.text;
     size_t p = level.pos;

@@ -29,8 +29,11 @@ constexpr int PATH_ENTRY_MAX = 127;
 void build_include_path(Assembler& as, const char* value);
 // Opens `name` as given, then behind each include-path entry.
 FilePtr open_on_path(const Assembler& as, const std::string& name, const char* mode);
-// Whether the name has an extension: a dot that no directory separator follows.
-bool has_extension(std::string_view name);
+// The extension of a name, from its last dot, or "" when a directory separator follows that dot.
+std::string_view extension_of(std::string_view name);
+inline bool has_extension(std::string_view name) { return !extension_of(name).empty(); }
+// Writes the line number right-aligned into columns 0 to 4; wider numbers keep their last five digits.
+void put_line_number(char* line, int number);
 // 0 on success, 1 when refused (reported), -1 when it cannot be opened.
 int push_source(Assembler& as, const std::string& name);
 // 0 when reading goes on in the enclosing file, -1 when the source ended.
