@@ -1,6 +1,5 @@
 #include "expr.h"
 
-#include <climits>
 #include <cstring>
 
 #include "assembler.h"
@@ -52,7 +51,6 @@ class Evaluator {
     char* line = as_.lb();
     p_ = line + pos;
     if (!continuation()) return 0;
-    line = as_.lb();
     if (!scan()) return 0;
     if (need_operand_ || depth_ != 0 || frames_ != 0) return syntax_error();
     while (op_sp_ > 0)

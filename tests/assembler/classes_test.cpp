@@ -9,15 +9,8 @@
 namespace wright::test {
 namespace {
 
-struct Case {
-  const char* source;
-  const char* bytes;
-};
-
-struct ErrorCase {
-  const char* source;
-  const char* message;
-};
+using Case = BytesCase;
+using ErrorCase = ReportCase;
 
 void expect_bytes(const Case& c, const std::string& program = "pcewright") {
   test::expect_bytes(c.source, c.bytes, program);

@@ -49,6 +49,16 @@ Run assemble(const std::string& source, const std::vector<std::string>& extra = 
 std::vector<uint8_t> image_bytes(const Run& run, int from, int count, const std::string& ext = ".pce");
 std::vector<uint8_t> hex(const std::string& text);
 
+// A row of an encoding table: source and the bytes it gives, or the report it draws.
+struct BytesCase {
+  const char* source;
+  const char* bytes;
+};
+struct ReportCase {
+  const char* source;
+  const char* message;
+};
+
 // Assembles `source` and a NOP after it and expects `bytes` then EA at the start of the image,
 // so a wrong location counter shows as a misplaced NOP; and no errors.
 void expect_bytes(const std::string& source, const std::string& bytes, const std::string& program = "pcewright");

@@ -14,15 +14,8 @@
 namespace wright::test {
 namespace {
 
-struct Case {
-  const char* source;
-  const char* bytes;
-};
-
-struct ErrorCase {
-  const char* source;
-  const char* message;
-};
+using Case = BytesCase;
+using ErrorCase = ReportCase;
 
 // Sources here are single instructions without their indentation.
 void expect_bytes(const Case& c, const std::string& program = "pcewright") {
