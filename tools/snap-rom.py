@@ -1,0 +1,104 @@
+#!/usr/bin/python3
+"""Run a console ROM in mednafen under a private Xvfb and save what the console shows.
+
+    snap-rom.py ROM OUT.png [--wait SECONDS] [--key KEY:SECONDS ...]
+
+The picture is the console's own frame (mednafen's snapshot), not the window.
+--key presses a key (an X key name, e.g. Right, Return, z) for the given time
+before the snapshot; keys are pressed in order after the first wait.
+Exit status 0 when OUT.png was written, 1 otherwise.
+"""
+import argparse
+import glob
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+MEDNAFEN = shutil.which("mednafen") or "/usr/games/mednafen"
+
+
+def wait_for(pred, seconds, step=0.1):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = pred()
+        if value:
+            return value
+        time.sleep(step)
+    return None
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("rom")
+    ap.add_argument("out")
+    ap.add_argument("--wait", type=float, default=3.0)
+    ap.add_argument("--key", action="append", default=[])
+    args = ap.parse_args()
+
+    home = tempfile.mkdtemp(prefix="snap-")
+    xvfb = mednafen = None
+    try:
+        # -displayfd lets Xvfb pick a free display, so tests may run side by side.
+        rfd, wfd = os.pipe()
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(wfd), "-screen", "0", "1024x768x24",
+                                 "-nolisten", "tcp"], pass_fds=(wfd,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(wfd)
+        display = b""
+        while not display.endswith(b"\n"):
+            chunk = os.read(rfd, 16)
+            if not chunk:
+                break
+            display += chunk
+        os.close(rfd)
+        if not display.strip():
+            print("snap-rom: Xvfb did not start", file=sys.stderr)
+            return 1
+        env = dict(os.environ, DISPLAY=":" + display.decode().strip(), MEDNAFEN_HOME=home,
+                   SDL_AUDIODRIVER="dummy")
+        log = open(os.path.join(home, "log.txt"), "w")
+        mednafen = subprocess.Popen([MEDNAFEN, "-sound", "0", "-video.driver", "softfb",
+                                     "-video.fs", "0", os.path.abspath(args.rom)],
+                                    env=env, stdout=log, stderr=subprocess.STDOUT)
+
+        def window():
+            r = subprocess.run(["xdotool", "search", "--class", "mednafen"], env=env,
+                               capture_output=True, text=True)
+            ids = r.stdout.split()
+            return ids[-1] if ids else None
+
+        win = wait_for(window, 20)
+        if not win:
+            print("snap-rom: no mednafen window; log:\n" + open(log.name).read(), file=sys.stderr)
+            return 1
+        time.sleep(args.wait)
+        for spec in args.key:
+            key, _, hold = spec.partition(":")
+            subprocess.run(["xdotool", "keydown", "--window", win, key], env=env)
+            time.sleep(float(hold or 0.2))
+            subprocess.run(["xdotool", "keyup", "--window", win, key], env=env)
+            time.sleep(0.2)
+        subprocess.run(["xdotool", "key", "--window", win, "F9"], env=env)
+        snaps = wait_for(lambda: glob.glob(os.path.join(home, "snaps", "*.png")), 10)
+        if not snaps:
+            print("snap-rom: no snapshot written; log:\n" + open(log.name).read(), file=sys.stderr)
+            return 1
+        time.sleep(0.3)  # let mednafen finish writing the file
+        shutil.copyfile(snaps[0], args.out)
+        return 0
+    finally:
+        for p in (mednafen, xvfb):
+            if p and p.poll() is None:
+                p.terminate()
+                try:
+                    p.wait(5)
+                except subprocess.TimeoutExpired:
+                    p.kill()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
