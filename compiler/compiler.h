@@ -1,0 +1,39 @@
+// One compilation run: every module keeps its state in its own record here.
+#pragma once
+
+#include <iosfwd>
+
+#include "calls.h"
+#include "codegen.h"
+#include "declarations.h"
+#include "driver.h"
+#include "expr.h"
+#include "fastcall.h"
+#include "graphics.h"
+#include "input.h"
+#include "optimizer.h"
+#include "preproc.h"
+#include "statements.h"
+#include "symbols.h"
+
+namespace keldra {
+
+struct Compiler {
+  Options options;
+  RunEnv* env = nullptr;
+  std::ostream* console = nullptr;
+
+  InputState input;
+  PreprocState preproc;
+  SymbolState symbols;
+  ConstState consts;
+  StatementState statements;
+  ExprState expr;
+  CodeGenState codegen;
+  OptimizerState optimizer;
+  CallState calls;
+  FastcallState fastcall;
+  GraphicsState graphics;
+};
+
+}  // namespace keldra

@@ -1,0 +1,36 @@
+// Expressions: one function per precedence level.
+#pragma once
+
+#include "types.h"
+
+namespace keldra {
+
+struct Compiler;
+
+struct ExprState {
+  bool vram_deref = false;
+};
+
+void expression(Compiler& c, bool commas);
+int parse_assign(Compiler& c, LValue& lv);
+int parse_conditional(Compiler& c, LValue& lv);
+int parse_logical_or(Compiler& c, LValue& lv);
+int parse_logical_and(Compiler& c, LValue& lv);
+int parse_bitor(Compiler& c, LValue& lv);
+int parse_bitxor(Compiler& c, LValue& lv);
+int parse_bitand(Compiler& c, LValue& lv);
+int parse_equality(Compiler& c, LValue& lv);
+int parse_relational(Compiler& c, LValue& lv);
+int parse_shift(Compiler& c, LValue& lv);
+int parse_additive(Compiler& c, LValue& lv);
+int parse_multiplicative(Compiler& c, LValue& lv);
+int parse_unary(Compiler& c, LValue& lv);
+int parse_postfix(Compiler& c, LValue& lv);
+int parse_primary(Compiler& c, LValue& lv);
+void load_value(Compiler& c, LValue& lv);
+void store_value(Compiler& c, LValue& lv);
+int parse_number(Compiler& c, int& value);
+int parse_char_constant(Compiler& c, int& value);
+int parse_string_literal(Compiler& c, int& offset);
+
+}  // namespace keldra

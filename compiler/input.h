@@ -1,0 +1,78 @@
+// Source lines, character access, output into the generated file and the error block.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace keldra {
+
+struct Compiler;
+
+// A file being read: its whole text is loaded at open time.
+struct InputFile {
+  std::string name;  // as opened, for messages
+  std::string data;
+  size_t pos = 0;
+  bool at_end() const { return pos >= data.size(); }
+};
+
+struct IncludeLevel {
+  InputFile file;
+  int saved_line_no = 0;  // line count of the file it interrupted
+};
+
+struct InputState {
+  std::string src_line;
+  size_t src_pos = 0;
+  int src_line_no = 0;
+  InputFile main_file;
+  bool main_open = false;
+  bool main_at_end = false;
+  std::vector<IncludeLevel> includes;  // innermost last
+  bool have_pushed_line = false;
+  std::string pushed_line;
+  bool c_mode = true;
+  bool c_text = false;
+  int errors_in_file = 0;
+  std::string file_name;  // the source file name from the command line
+  // The generated file is collected here and written out by the driver when complete.
+  bool output_open = false;
+  std::string output;
+};
+
+// Line level.
+void read_line(Compiler& c);
+void clear_line(Compiler& c);
+void push_back_line(Compiler& c);
+
+// Character level; characters are reduced to 7 bits.
+int cur_char(Compiler& c);
+int next_char(Compiler& c);
+int take_char(Compiler& c);
+int read_char(Compiler& c);
+int read_raw_char(Compiler& c);
+void skip_blanks(Compiler& c);
+bool main_at_end(const Compiler& c);
+
+// Output into the generated file.
+void out_char(Compiler& c, int ch);
+void out_text(Compiler& c, const std::string& text);
+void out_newline(Compiler& c);
+void out_tab(Compiler& c);
+void out_comment_mark(Compiler& c);
+void out_prefix(Compiler& c);
+void out_tab_text(Compiler& c, const std::string& text);
+void out_line(Compiler& c, const std::string& text);
+void out_name(Compiler& c, const std::string& name);
+void out_decimal(Compiler& c, long n);
+void out_hex(Compiler& c, long n, int width);
+void out_label(Compiler& c, int n);
+void define_label(Compiler& c, int n);
+
+// Console (standard output stream of the run).
+void console_text(Compiler& c, const std::string& text);
+
+// Reports an error at the current position.
+void compile_error(Compiler& c, const std::string& message);
+
+}  // namespace keldra

@@ -1,0 +1,34 @@
+// Conditional compilation, line rewriting, macros, include files and assembler blocks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace keldra {
+
+struct Compiler;
+
+constexpr int MACRO_TABLE_SIZE = 16384;
+constexpr int INCLUDE_DEPTH = 3;
+constexpr int INCLUDE_PATH_ENTRIES = 10;
+
+struct PreprocState {
+  std::string macro_table;  // name\0text\0 entries; size() is macro_used
+  std::vector<std::string> include_path;
+  int if_depth = 0;
+  int skip_depth = 0;
+};
+
+void preprocess(Compiler& c);
+void build_include_path(Compiler& c, const char* pce_include);
+void define_from_text(Compiler& c, const std::string& text);
+// Position of the macro's replacement text in the table, or -1.
+long find_macro(Compiler& c, const std::string& name);
+void do_define(Compiler& c);
+void do_undef(Compiler& c);
+void do_include(Compiler& c);
+void do_asmdef(Compiler& c);
+void do_asm(Compiler& c);
+void open_globals_header(Compiler& c);
+
+}  // namespace keldra

@@ -1,0 +1,38 @@
+// Function definitions and statements.
+#pragma once
+
+#include <vector>
+
+namespace keldra {
+
+struct Compiler;
+
+enum LoopKind { LOOP_WHILE = 0, LOOP_FOR = 1, LOOP_DO = 2, LOOP_SWITCH = 3 };
+
+struct LoopEntry {
+  int locals_mark = 0;
+  int sp_mark = 0;
+  int kind = LOOP_WHILE;
+  int test_label = 0;  // case_mark for a switch
+  int incr_label = 0;  // default_label for a switch
+  int body_label = 0;  // table_label for a switch
+  int exit_label = 0;
+};
+
+constexpr int LOOP_STACK_SIZE = 14;
+constexpr int CASE_TABLE_SIZE = 100;
+
+struct StatementState {
+  int ret_label = 0;
+  int param_count = 0;
+  int param_bytes = 0;
+  std::vector<LoopEntry> loops;
+  std::vector<int> case_values;
+  std::vector<int> case_labels;
+  int brace_depth = 0;
+};
+
+void function_definition(Compiler& c);
+void statement(Compiler& c, bool body);
+
+}  // namespace keldra
