@@ -1,0 +1,94 @@
+#!/usr/bin/python3
+"""Runs every example ROM that tools/build-examples.sh builds in mednafen and checks its screen.
+
+    examples_test.py BIN_DIR SOURCE_ROOT
+
+An example NAME.asm may ship NAME.check.py beside it with check(png_path) returning an error
+text or None; it may also set WAIT (seconds before the snapshot) and KEYS (snap-rom --key
+values). Examples without a checker must at least show more than one flat colour.
+"""
+import glob
+import importlib.util
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from PIL import Image
+
+ROM_EXT = {"pce": ".pce", "nes": ".nes"}
+
+
+def is_main_file(path):
+    with open(path, "rb") as f:
+        return b"; not a main file" not in f.read(200)
+
+
+def load_checker(path):
+    spec = importlib.util.spec_from_file_location(os.path.basename(path)[:-3].replace(".", "_"), path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def not_flat(png_path):
+    colours = Image.open(png_path).convert("RGB").getcolors(2)
+    if colours is not None and len(colours) == 1:
+        return "the screen is one flat colour %s" % (colours[0][1],)
+    return None
+
+
+def main():
+    bin_dir, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    work = tempfile.mkdtemp(prefix="examples-")
+    failures = []
+    runs = 0
+    try:
+        shutil.copytree(os.path.join(root, "examples"), os.path.join(work, "examples"))
+        build = subprocess.run(["sh", os.path.join(root, "tools", "build-examples.sh"), bin_dir],
+                               cwd=work, capture_output=True, text=True)
+        if build.returncode != 0:
+            print(build.stdout + build.stderr)
+            print("FAIL: the examples did not build")
+            return 1
+        for kind, ext in ROM_EXT.items():
+            for src in sorted(glob.glob(os.path.join(work, "examples", kind, "*.asm"))):
+                if not is_main_file(src):
+                    continue
+                base = src[:-4]
+                name = os.path.relpath(base, work)
+                rom = base + ext
+                if not os.path.isfile(rom):
+                    failures.append("%s: no ROM %s was built" % (name, os.path.basename(rom)))
+                    continue
+                checker = load_checker(base + ".check.py") if os.path.exists(base + ".check.py") else None
+                snap = [os.path.join(root, "tools", "snap-rom.py"), rom, base + ".png",
+                        "--wait", str(getattr(checker, "WAIT", 3))]
+                for key in getattr(checker, "KEYS", []):
+                    snap += ["--key", key]
+                runs += 1
+                r = subprocess.run([sys.executable] + snap, capture_output=True, text=True)
+                if r.returncode != 0:
+                    failures.append("%s: no snapshot: %s" % (name, r.stderr.strip()))
+                    continue
+                error = checker.check(base + ".png") if checker else not_flat(base + ".png")
+                if error:
+                    kept = os.path.join(tempfile.gettempdir(), os.path.basename(base) + "-" + kind + ".png")
+                    shutil.copyfile(base + ".png", kept)
+                    failures.append("%s: %s (screen kept as %s)" % (name, error, kept))
+                else:
+                    print("ok: %s" % name)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    for f in failures:
+        print("FAIL: " + f)
+    if runs == 0:
+        print("FAIL: no example ROM was run")
+        return 1
+    print("%d passed, %d failed" % (runs - len(failures), len(failures)))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
