@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assembler.h"
+#include "map.h"
 #include "pcx.h"
 
 namespace wright {
@@ -546,7 +547,7 @@ void do_incbin(Assembler& as, int& pos) {
     include_srecords(as, name);
     return;
   }
-  // A ".fmp" file goes to the map reader once that exists; until then it is plain data.
+  if (equal_ignore_case(ext, ".fmp") && include_fmp(as, name)) return;
   RomState& rom = as.rom;
   define_label(as, rom.location_counter, true);
   if (as.final_pass()) list_address(as, rom.location_counter, false);

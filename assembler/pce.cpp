@@ -3,6 +3,7 @@
 #include <array>
 
 #include "assembler.h"
+#include "mml.h"
 #include "opcodes.h"
 
 namespace wright {
@@ -15,6 +16,11 @@ void write_pce_header(Assembler& /*as*/, std::FILE* file, int bank_count) {
   header[0] = static_cast<uint8_t>(bank_count & 0xFF);
   std::fwrite(header.data(), 1, header.size(), file);
 }
+
+constexpr OpcodeEntry pce_directive_rows[] = {
+    {"MML", do_mml, DIRECTIVE_MODES, DIR_MML, 0},
+    {".MML", do_mml, DIRECTIVE_MODES, DIR_MML, 0},
+};
 
 }  // namespace
 
@@ -30,7 +36,7 @@ const MachineProfile pce_profile = {
     1,
     0xF8,
     pce_instructions(),
-    {},
+    pce_directive_rows,
     nullptr,
     nullptr,
     nullptr,
