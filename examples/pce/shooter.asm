@@ -50,6 +50,7 @@ tmp3		.ds 1
 frame		.ds 2		; frames since start-up
 vsync_flag	.ds 1		; set by the VDC interrupt
 vdc_status	.ds 1
+vdc_reg		.ds 1		; the VDC register the program has selected
 joy		.ds 1		; buttons held
 joy_old		.ds 1
 joy_new		.ds 1		; buttons pressed this frame
@@ -158,6 +159,8 @@ vdc_irq:
 	pha
 	phx
 	phy
+	lda <vdc_reg		; the program's register, selected again on return
+	pha
 	lda $0000		; VDC status, acknowledges the interrupt
 	sta <vdc_status
 	and #$20		; vertical blank?
@@ -165,7 +168,10 @@ vdc_irq:
 	inc <vsync_flag
 	jsr satb_dma
 	call music_tick
-.done:	ply
+.done:	pla
+	sta <vdc_reg
+	sta $0000
+	ply
 	plx
 	pla
 	rti
@@ -264,7 +270,8 @@ vdc_init:
 .done:	rts
 
 vdc_setup:
-	.db VDC_CR, lsb(CR_VBLANK_IRQ), msb(CR_VBLANK_IRQ)
+	; background and sprites shown, interrupt at each vertical blank
+	.db VDC_CR, lsb(CR_BACKGROUND|CR_SPRITES|CR_VBLANK_IRQ), msb(CR_BACKGROUND|CR_SPRITES|CR_VBLANK_IRQ)
 	.db VDC_RCR, 0, 0
 	.db VDC_BXR, 0, 0
 	.db VDC_BYR, 0, 0

@@ -6,12 +6,12 @@
 	.bank 2, "Data"
 	.org $4000
 
-; 96 characters from space, 32 bytes each
+; 96 characters from space, 32 bytes each, drawn in colour 15 (made by shooter_font.py)
 font_data	.incbin "shooter_font.bin"
 
 ; sixteen background and sixteen sprite palettes of sixteen colours
 palettes	.dw rgb(0,0,0), rgb(4,1,5), rgb(0,2,2), rgb(4,3,7), rgb(0,4,4), rgb(4,5,1), rgb(0,6,6), rgb(4,7,3)
-	.dw rgb(0,0,0), rgb(4,1,5), rgb(0,2,2), rgb(4,3,7), rgb(0,4,4), rgb(4,5,1), rgb(0,6,6), rgb(4,7,3)
+	.dw rgb(0,0,0), rgb(4,1,5), rgb(0,2,2), rgb(4,3,7), rgb(0,4,4), rgb(4,5,1), rgb(0,6,6), rgb(7,7,7)
 	.dw rgb(0,0,0), rgb(1,1,4), rgb(5,2,1), rgb(1,3,6), rgb(5,4,3), rgb(1,5,0), rgb(5,6,5), rgb(1,7,2)
 	.dw rgb(5,0,7), rgb(1,1,4), rgb(5,2,1), rgb(1,3,6), rgb(5,4,3), rgb(1,5,0), rgb(5,6,5), rgb(1,7,2)
 	.dw rgb(0,0,0), rgb(6,1,3), rgb(2,2,0), rgb(6,3,5), rgb(2,4,2), rgb(6,5,7), rgb(2,6,4), rgb(6,7,1)

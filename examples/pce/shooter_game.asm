@@ -209,12 +209,12 @@ draw_hiscore .proc
 ; print_string: print the zero-terminated string at text_ptr at the BAT address
 ; text_addr, in palette 0
 print_string .proc
-	st0 #VDC_MAWR
+	vdc_select VDC_MAWR
 	lda <text_addr
 	sta $0002
 	lda <text_addr+1
 	sta $0003
-	st0 #VDC_VWR
+	vdc_select VDC_VWR
 	cly
 .next:	lda [text_ptr],y
 	beq .done
@@ -253,12 +253,12 @@ draw_hud .proc
 
 ; print_bcd: print the six digits in tmp1..tmp3 at text_addr
 print_bcd .proc
-	st0 #VDC_MAWR
+	vdc_select VDC_MAWR
 	lda <text_addr
 	sta $0002
 	lda <text_addr+1
 	sta $0003
-	st0 #VDC_VWR
+	vdc_select VDC_VWR
 	ldx #lsb(tmp1)
 .pair:	lda <0,x		; zero-page indexed by X
 	lsr a
@@ -709,10 +709,11 @@ update_stars .proc
 	beq .still
 	dec <shake
 	and #2
-.still:	st0 #VDC_BXR
-	sta $0002
+.still:	tax
+	vdc_select VDC_BXR
+	stx $0002
 	st2 #0
-	st0 #VDC_BYR
+	vdc_select VDC_BYR
 	lda <scroll_y
 	sta $0002
 	lda <scroll_y+1
@@ -738,9 +739,10 @@ draw_level_row .proc
 	tax
 	lda level_banks,x
 	tam #3
-	lda level_rows,x	; the map's first row
+	lda level_lo,x		; the map's first row
+	sta <ptr1
+	lda level_hi,x
 	sta <ptr1+1
-	stz <ptr1
 	lda <scroll_y+1		; the map row: (scroll_y / 8) mod 64
 	lsr a
 	lda <scroll_y
@@ -766,12 +768,12 @@ draw_level_row .proc
 	rol <text_addr+1
 	dex
 	bne .bat
-	st0 #VDC_MAWR
+	vdc_select VDC_MAWR
 	lda <text_addr
 	sta $0002
 	lda <text_addr+1
 	sta $0003
-	st0 #VDC_VWR
+	vdc_select VDC_VWR
 	cly
 .cell:	lda [ptr1],y
 	sta $0002
@@ -786,7 +788,9 @@ draw_level_row .proc
 
 level_banks:
 	.db bank(level1_map), bank(level2_map), bank(level3_map), bank(level1_map)
-level_rows:
+level_lo:
+	.db lsb(level1_map), lsb(level2_map), lsb(level3_map), lsb(level1_map)
+level_hi:
 	.db msb(level1_map), msb(level2_map), msb(level3_map), msb(level1_map)
 	.endp
 

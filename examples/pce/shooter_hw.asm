@@ -78,12 +78,16 @@ sattr		.func ((\2)<<7)|((\1)&15)|$0080
 ; playfield y of an on-screen y
 spr_y		.func (\1)+64
 spr_x		.func (\1)+32
-lsb		.func (\1)&$FF
-msb		.func ((\1)>>8)&$FF
+; a function is text put in place: the outer parentheses keep #lsb(x)+1 one value
+lsb		.func ((\1)&$FF)
+msb		.func (((\1)>>8)&$FF)
 
 ; ---------------------------------------------------------------- macros
-; vreg register, value: set a VDC register to a constant
+; vreg register, value: set a VDC register to a constant; the interrupt
+; handler selects vdc_reg again when it returns
 vreg	.macro
+	lda #\1
+	sta <vdc_reg
 	st0 #\1
 	st1 #lsb(\2)
 	st2 #msb(\2)
@@ -92,7 +96,14 @@ vreg	.macro
 ; vram_at address: point the VDC write address at a constant and select the data port
 vram_at	.macro
 	vreg VDC_MAWR, \1
-	st0 #VDC_VWR
+	vdc_select VDC_VWR
+	.endm
+
+; vdc_select register: select a VDC register and remember it for the interrupt
+vdc_select .macro
+	lda #\1
+	sta <vdc_reg
+	st0 #\1
 	.endm
 
 ; vram_word value: write one word at the VDC write address
