@@ -13,6 +13,7 @@
 #include "macro.h"
 #include "nes.h"
 #include "opcodes.h"
+#include "pcx.h"
 #include "proc.h"
 #include "report.h"
 #include "rom_image.h"
@@ -45,6 +46,7 @@ struct Assembler {
   DirectiveState dir;
   ProcState proc;
   NesState nes;
+  GraphicsState gfx;  // the current picture, graphics arguments and tile index
 
   char* lb() { return src.line_buffer.data(); }
   bool final_pass() const { return drv.pass == 1; }
