@@ -11,6 +11,7 @@
 #include "fastcall.h"
 #include "graphics.h"
 #include "input.h"
+#include "lex.h"
 #include "optimizer.h"
 #include "preproc.h"
 #include "statements.h"
@@ -23,6 +24,7 @@ struct Compiler {
   RunEnv* env = nullptr;
   std::ostream* console = nullptr;
 
+  DriverState driver;
   InputState input;
   PreprocState preproc;
   SymbolState symbols;

@@ -19,6 +19,13 @@ struct Options {
   size_t macro_mark = 0;
 };
 
+// Per-run and per-file state of the driver.
+struct DriverState {
+  bool run_failed = false;
+  bool file_failed = false;
+  bool startup_written = false;
+};
+
 // Everything a run takes from outside, so tests can run many compilations in one process.
 struct RunEnv {
   std::ostream* out = nullptr;  // console
@@ -30,10 +37,29 @@ struct RunEnv {
   // does not return in the real program; a test's stand-in returns the status it wants.
   // Returns -1 when the program could not be started.
   std::function<int(const std::vector<std::string>& argv)> start_assembler;
-  // Seconds since the epoch for the header date; -1 means now (SOURCE_DATE_EPOCH is read by main).
+  // Seconds since the epoch for the header date, written in UTC; -1 means the local time now.
+  // main sets it from SOURCE_DATE_EPOCH.
   long long now = -1;
+  // Stand-ins for the file system (tests, fuzzing); unset means real files. read_source
+  // returns false when the file cannot be read; write_output when it cannot be written.
+  std::function<bool(const std::string& name, std::string& text)> read_source;
+  std::function<bool(const std::string& name, const std::string& text)> write_output;
 };
 
+constexpr const char* BANNER = "Keldra (v3.11, 2001/09/26, Brisel release)";
+
+// A whole run: options, banner, every file name. Returns the exit status, or the assembler's
+// status when it was started.
 int run(const std::vector<std::string>& args, RunEnv& env);
+
+// The header's date line text, in the 24-character form "Wed Sep 26 10:00:00 2001".
+std::string header_date(long long now);
+// Reads the option arguments of args[1..]; returns the index of the first file name, or -1
+// when the usage text is due.
+struct Compiler;
+int parse_options(Compiler& c, const std::vector<std::string>& args);
+void write_usage(std::ostream& err, const std::string& program);
+// The pcewright argument vector for one file name.
+std::vector<std::string> assembler_arguments(const Options& options, const std::string& file_name);
 
 }  // namespace keldra

@@ -8,6 +8,9 @@ namespace keldra {
 
 struct Compiler;
 
+// Lines of any practical length are kept whole; a longer one is cut here and reported.
+constexpr size_t MAX_LINE_LENGTH = 4095;
+
 // A file being read: its whole text is loaded at open time.
 struct InputFile {
   std::string name;  // as opened, for messages
@@ -74,5 +77,9 @@ void console_text(Compiler& c, const std::string& text);
 
 // Reports an error at the current position.
 void compile_error(Compiler& c, const std::string& message);
+// The four-line error block for the current position, as compile_error writes it.
+std::string error_block(const Compiler& c, const std::string& message);
+// The innermost include file's name as opened, else the source file's name.
+const std::string& current_file_name(const Compiler& c);
 
 }  // namespace keldra

@@ -1,0 +1,245 @@
+// Source lines, character access, output into the generated file and the error block.
+#include "input.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <ostream>
+
+#include "compiler.h"
+
+namespace keldra {
+
+namespace {
+
+// One physical line from `f` into `line`. True when the read stopped at the end of the file.
+// A carriage return, a line feed or the pair of both ends a line; NUL bytes are dropped and
+// counted, since the parsers would take one for the end of the line.
+bool read_physical_line(InputFile& f, std::string& line, bool& too_long, int& nuls) {
+  too_long = false;
+  nuls = 0;
+  while (f.pos < f.data.size()) {
+    const char ch = f.data[f.pos++];
+    if (ch == '\n') return false;
+    if (ch == '\r') {
+      if (f.pos < f.data.size() && f.data[f.pos] == '\n') ++f.pos;
+      return false;
+    }
+    if ((ch & 0x7f) == 0) {
+      ++nuls;
+      continue;
+    }
+    if (line.size() < MAX_LINE_LENGTH)
+      line.push_back(ch);
+    else
+      too_long = true;
+  }
+  return true;
+}
+
+void write_console(Compiler& c, const std::string& text) {
+  if (c.console) *c.console << text;
+}
+
+}  // namespace
+
+bool main_at_end(const Compiler& c) { return c.input.main_at_end; }
+
+// Lines come from the innermost include file, else from a pushed-back line, else from the
+// main file; empty lines are skipped.
+void read_line(Compiler& c) {
+  InputState& in = c.input;
+  for (;;) {
+    in.src_line.clear();
+    in.src_pos = 0;
+    bool too_long = false;
+    int nuls = 0;
+    if (in.includes.empty()) {
+      if (in.have_pushed_line) {
+        in.have_pushed_line = false;
+        in.src_line = std::move(in.pushed_line);
+        in.pushed_line.clear();
+        ++in.src_line_no;
+      } else {
+        if (in.main_at_end || !in.main_open) {
+          in.main_at_end = true;
+          return;
+        }
+        const bool eof = read_physical_line(in.main_file, in.src_line, too_long, nuls);
+        ++in.src_line_no;
+        // A last line without a line end is still a line; the end comes with the next read.
+        if (eof && in.src_line.empty() && !too_long && nuls == 0) {
+          in.main_at_end = true;
+          return;
+        }
+      }
+    } else {
+      IncludeLevel& level = in.includes.back();
+      const bool eof = read_physical_line(level.file, in.src_line, too_long, nuls);
+      ++in.src_line_no;
+      if (eof && level.file.at_end()) {
+        in.src_line_no = level.saved_line_no;
+        // Report against the include file while its name is still on the stack.
+        if (too_long) compile_error(c, "line too long");
+        if (nuls) compile_error(c, "null character in line");
+        too_long = false;
+        nuls = 0;
+        in.includes.pop_back();
+      }
+    }
+    if (too_long) compile_error(c, "line too long");
+    if (nuls) compile_error(c, "null character in line");
+    if (in.src_line.empty()) continue;
+    if (in.c_text && in.c_mode) {
+      flush_queue(c);
+      out_char(c, ';');
+      out_text(c, in.src_line);
+      out_newline(c);
+    }
+    in.src_pos = 0;
+    return;
+  }
+}
+
+void clear_line(Compiler& c) {
+  c.input.src_pos = 0;
+  c.input.src_line.clear();
+}
+
+void push_back_line(Compiler& c) {
+  InputState& in = c.input;
+  in.pushed_line = in.src_line;
+  in.have_pushed_line = true;
+  --in.src_line_no;
+  clear_line(c);
+}
+
+int cur_char(Compiler& c) {
+  const InputState& in = c.input;
+  if (in.src_pos >= in.src_line.size()) return 0;
+  return in.src_line[in.src_pos] & 0x7f;
+}
+
+int next_char(Compiler& c) {
+  const InputState& in = c.input;
+  if (cur_char(c) == 0 || in.src_pos + 1 >= in.src_line.size()) return 0;
+  return in.src_line[in.src_pos + 1] & 0x7f;
+}
+
+int take_char(Compiler& c) {
+  const int ch = cur_char(c);
+  if (ch != 0) ++c.input.src_pos;
+  return ch;
+}
+
+int read_char(Compiler& c) {
+  while (cur_char(c) == 0) {
+    if (main_at_end(c)) return 0;
+    preprocess(c);
+  }
+  return take_char(c);
+}
+
+int read_raw_char(Compiler& c) {
+  if (cur_char(c) == 0) {
+    read_line(c);
+    if (main_at_end(c)) return 0;
+  }
+  return take_char(c);
+}
+
+void skip_blanks(Compiler& c) {
+  for (;;) {
+    const int ch = cur_char(c);
+    if (ch == 0) {
+      if (main_at_end(c)) return;
+      preprocess(c);
+    } else if (is_blank(ch)) {
+      ++c.input.src_pos;
+    } else {
+      return;
+    }
+  }
+}
+
+void out_char(Compiler& c, int ch) {
+  if (ch == 0 || !c.input.output_open) return;
+  c.input.output.push_back(static_cast<char>(ch));
+}
+
+void out_text(Compiler& c, const std::string& text) {
+  if (!c.input.output_open) return;
+  // A zero character is never written, also not from inside a text.
+  for (char ch : text)
+    if (ch != 0) c.input.output.push_back(ch);
+}
+
+void out_newline(Compiler& c) { out_char(c, '\n'); }
+void out_tab(Compiler& c) { out_char(c, '\t'); }
+void out_comment_mark(Compiler& c) { out_char(c, ';'); }
+void out_prefix(Compiler& c) { out_char(c, '_'); }
+
+void out_tab_text(Compiler& c, const std::string& text) {
+  out_tab(c);
+  out_text(c, text);
+}
+
+void out_line(Compiler& c, const std::string& text) {
+  out_tab_text(c, text);
+  out_newline(c);
+}
+
+void out_name(Compiler& c, const std::string& name) {
+  out_prefix(c);
+  out_text(c, name);
+}
+
+void out_decimal(Compiler& c, long n) { out_text(c, std::to_string(n)); }
+
+void out_hex(Compiler& c, long n, int width) {
+  if (width < 0) width = 0;
+  if (width > 64) width = 64;
+  char buf[80];
+  std::snprintf(buf, sizeof buf, "$%0*X", width, static_cast<unsigned>(n));
+  out_text(c, buf);
+}
+
+void out_label(Compiler& c, int n) {
+  out_text(c, "LL");
+  out_decimal(c, n);
+}
+
+void define_label(Compiler& c, int n) {
+  flush_queue(c);
+  out_label(c, n);
+  out_text(c, ":\n\n");
+}
+
+void console_text(Compiler& c, const std::string& text) { write_console(c, "\n" + text); }
+
+const std::string& current_file_name(const Compiler& c) {
+  if (!c.input.includes.empty()) return c.input.includes.back().file.name;
+  return c.input.file_name;
+}
+
+std::string error_block(const Compiler& c, const std::string& message) {
+  const InputState& in = c.input;
+  std::string block = "; ERROR: " + current_file_name(c) + "(" + std::to_string(in.src_line_no) + ")\n";
+  block += ";" + in.src_line + "\n;";
+  const size_t upto = std::min(in.src_pos, in.src_line.size());
+  for (size_t i = 0; i < upto; ++i) block.push_back(in.src_line[i] == '\t' ? '\t' : ' ');
+  block += "^\n;******  " + message + "  ******\n";
+  return block;
+}
+
+void compile_error(Compiler& c, const std::string& message) {
+  if (!c.input.output_open) {
+    write_console(c, "internal error : " + message + "\n");
+    return;
+  }
+  const std::string block = error_block(c, message);
+  write_console(c, block);
+  out_text(c, block);
+  ++c.input.errors_in_file;
+}
+
+}  // namespace keldra
