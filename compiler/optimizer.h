@@ -9,6 +9,7 @@ struct Compiler;
 
 constexpr int WINDOW_SIZE = 16;
 
+// A circular window of the newest instructions; `oldest` indexes the first of `count`.
 struct OptimizerState {
   IntermediateInstruction window[WINDOW_SIZE];
   int oldest = 0;
@@ -17,5 +18,8 @@ struct OptimizerState {
 
 void optimize(Compiler& c, const IntermediateInstruction& ins);
 void flush_queue(Compiler& c);
+
+// Stack bytes an instruction releases (positive) or takes (negative), as the store pass sees it.
+int stack_release(const IntermediateInstruction& ins);
 
 }  // namespace keldra

@@ -1,17 +1,434 @@
-// Placeholder until the preprocessor lands: lines pass unfiltered and unchanged.
+// Conditional sections, line rewriting, macros, include files and assembler blocks.
+#include "preproc.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
 #include "compiler.h"
+#include "lex.h"
 
 namespace keldra {
 
-void preprocess(Compiler& c) { read_line(c); }
-void build_include_path(Compiler&, const char*) {}
-void define_from_text(Compiler&, const std::string&) {}
-long find_macro(Compiler&, const std::string&) { return -1; }
-void do_define(Compiler& c) { clear_line(c); }
-void do_undef(Compiler& c) { clear_line(c); }
-void do_include(Compiler& c) { clear_line(c); }
-void do_asmdef(Compiler& c) { clear_line(c); }
-void do_asm(Compiler& c) { clear_line(c); }
-void open_globals_header(Compiler&) {}
+namespace {
+
+constexpr size_t LONG_LINE = 148;  // a rewritten line this long is reported
+constexpr size_t MACRO_FULL = MACRO_TABLE_SIZE - 1;
+
+int low7(char ch) { return static_cast<unsigned char>(ch) & 0x7f; }
+
+// Position of the first character that is not a blank.
+size_t first_nonblank(const std::string& line) {
+  size_t i = 0;
+  while (i < line.size() && is_blank(low7(line[i]))) ++i;
+  return i;
+}
+
+// Whether `line` holds `text` at `pos` (characters compared by their low 7 bits).
+bool holds_at(const std::string& line, size_t pos, const char* text) {
+  for (; *text; ++text, ++pos)
+    if (pos >= line.size() || low7(line[pos]) != *text) return false;
+  return true;
+}
+
+void skip_line_blanks(Compiler& c) {
+  while (is_blank(cur_char(c))) take_char(c);
+}
+
+// Names read for directives stay on their line: a directive never takes a word of the next.
+bool line_name(Compiler& c, std::string& name) {
+  skip_line_blanks(c);
+  name.clear();
+  if (!is_letter(cur_char(c))) return false;
+  while (is_alnum(cur_char(c))) name.push_back(static_cast<char>(take_char(c)));
+  return true;
+}
+
+std::string significant(std::string name) {
+  if (name.size() > NAME_SIGNIFICANT) name.resize(NAME_SIGNIFICANT);
+  return name;
+}
+
+std::string rest_of_line(Compiler& c) {
+  const InputState& in = c.input;
+  return in.src_pos < in.src_line.size() ? in.src_line.substr(in.src_pos) : std::string();
+}
+
+// Deleted entries are overwritten with "%", which no name matches.
+void delete_macro(Compiler& c, long text_pos) {
+  std::string& table = c.preproc.macro_table;
+  size_t i = static_cast<size_t>(text_pos) - 1;  // the name's terminator
+  while (i > 0 && table[i - 1] != '\0') table[--i] = '%';
+}
+
+size_t macro_entries(const Compiler& c) {
+  size_t zeros = 0;
+  for (char ch : c.preproc.macro_table) zeros += ch == '\0';
+  return zeros / 2;
+}
+
+// An entry that does not fit is refused whole rather than stored cut.
+void enter_macro(Compiler& c, const std::string& name, const std::string& text) {
+  const long old = find_macro(c, name);
+  if (old >= 0) {
+    compile_error(c, "Duplicate define");
+    delete_macro(c, old);
+  }
+  std::string& table = c.preproc.macro_table;
+  const size_t size = name.size() + text.size() + 2;
+  if (table.size() + size > static_cast<size_t>(MACRO_TABLE_SIZE)) {
+    compile_error(c, "macro table full");
+    return;
+  }
+  table.append(name).push_back('\0');
+  table.append(text).push_back('\0');
+  if (table.size() >= MACRO_FULL) compile_error(c, "macro table full");
+}
+
+// define = name [blanks text]
+void define_macro(Compiler& c, const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && is_blank(low7(text[i]))) ++i;
+  if (i >= text.size() || !is_letter(low7(text[i]))) {
+    compile_error(c, "illegal symbol name");
+    return;
+  }
+  const size_t start = i;
+  while (i < text.size() && is_alnum(low7(text[i]))) ++i;
+  const std::string name = significant(text.substr(start, i - start));
+  while (i < text.size() && is_blank(low7(text[i]))) ++i;
+  enter_macro(c, name, text.substr(i));
+}
+
+void conditional_if(Compiler& c, size_t after, bool want_defined) {
+  PreprocState& pp = c.preproc;
+  ++pp.if_depth;
+  if (pp.skip_depth != 0) return;
+  c.input.src_pos = after;
+  std::string name;
+  const bool defined = line_name(c, name) && find_macro(c, significant(name)) >= 0;
+  if (defined != want_defined) pp.skip_depth = pp.if_depth;
+}
+
+// Handles a conditional directive line; false when the line is none.
+bool conditional_line(Compiler& c) {
+  PreprocState& pp = c.preproc;
+  const std::string& line = c.input.src_line;
+  const size_t at = first_nonblank(line);
+  if (holds_at(line, at, "#ifdef")) {
+    conditional_if(c, at + 6, true);
+  } else if (holds_at(line, at, "#ifndef")) {
+    conditional_if(c, at + 7, false);
+  } else if (holds_at(line, at, "#else")) {
+    if (pp.if_depth == 0) {
+      c.input.src_pos = at;
+      compile_error(c, "no matching #if...");
+    } else if (pp.skip_depth == pp.if_depth) {
+      pp.skip_depth = 0;
+    } else if (pp.skip_depth == 0) {
+      pp.skip_depth = pp.if_depth;
+    }
+  } else if (holds_at(line, at, "#endif")) {
+    if (pp.if_depth == 0) {
+      c.input.src_pos = at;
+      compile_error(c, "no matching #if...");
+    } else {
+      if (pp.skip_depth == pp.if_depth) pp.skip_depth = 0;
+      --pp.if_depth;
+    }
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool rewritten(const Compiler& c) {
+  const std::string& line = c.input.src_line;
+  if (!c.input.c_mode) return false;
+  if (line.empty() || low7(line[0]) != '#') return true;
+  const size_t at = first_nonblank(line);
+  return holds_at(line, at, "#inc") || holds_at(line, at, "#def");
+}
+
+// The comment began before `i`; returns the position after its "*/", which may lie in a later
+// line. At the end of the main file the comment ends there.
+size_t skip_comment(Compiler& c, size_t i) {
+  InputState& in = c.input;
+  for (;;) {
+    const std::string& line = in.src_line;
+    while (i < line.size()) {
+      const int ch = low7(line[i]);
+      if (ch == '*' && i + 1 < line.size() && low7(line[i + 1]) == '/') return i + 2;
+      ++i;
+      // $C switches the copying of source lines on, $-C off
+      if (ch == '$') {
+        const bool off = i < line.size() && low7(line[i]) == '-';
+        const size_t letter = i + (off ? 1 : 0);
+        if (letter < line.size() && is_letter(low7(line[letter]))) {
+          if (low7(line[letter]) == 'C') in.c_text = !off;
+          i = letter + 1;
+        }
+      }
+    }
+    read_line(c);
+    if (in.src_line.empty() && main_at_end(c)) {
+      compile_error(c, "unterminated comment");
+      return 0;
+    }
+    i = 0;
+  }
+}
+
+// One rewriting pass over the current line; true when a macro name was replaced.
+bool rewrite_line(Compiler& c) {
+  InputState& in = c.input;
+  std::string out;
+  bool changed = false;
+  size_t i = 0;
+  while (i < in.src_line.size()) {
+    const std::string& line = in.src_line;
+    const int ch = low7(line[i]);
+    if (is_blank(ch)) {
+      out.push_back(' ');
+      while (i < line.size() && is_blank(low7(line[i]))) ++i;
+    } else if (ch == '"' || ch == '\'') {
+      out.push_back(line[i++]);
+      for (;;) {
+        if (i >= line.size()) {
+          in.src_pos = i;
+          compile_error(c, ch == '"' ? "missing quote" : "missing apostrophe");
+          out.push_back(static_cast<char>(ch));
+          break;
+        }
+        const int q = low7(line[i]);
+        out.push_back(line[i++]);
+        if (q == ch) break;
+        if (q == '\\' && i < line.size()) out.push_back(line[i++]);
+      }
+    } else if (ch == '/' && i + 1 < line.size() && low7(line[i + 1]) == '*') {
+      i = skip_comment(c, i + 2);
+    } else if (is_alnum(ch)) {
+      std::string name;
+      while (i < line.size() && is_alnum(low7(line[i]))) {
+        if (name.size() < NAME_SIGNIFICANT) name.push_back(static_cast<char>(low7(line[i])));
+        ++i;
+      }
+      const long at = find_macro(c, name);
+      if (at >= 0) {
+        out.append(c.preproc.macro_table.c_str() + at);
+        changed = true;
+      } else {
+        out.append(name);
+      }
+    } else {
+      out.push_back(line[i++]);
+    }
+  }
+  in.src_line = std::move(out);
+  in.src_pos = 0;
+  return changed;
+}
+
+// Repeats the rewriting until no macro name is left. A line that comes back, or that still
+// changes after more passes than there are macros, holds a macro that expands to itself.
+void rewrite_until_done(Compiler& c) {
+  InputState& in = c.input;
+  std::set<std::string> seen;
+  size_t limit = 0;
+  for (size_t pass = 1;; ++pass) {
+    const bool changed = rewrite_line(c);
+    if (in.src_line.size() >= LONG_LINE) {
+      // Reported once; the line is kept whole and not grown any further.
+      compile_error(c, "line too long");
+      return;
+    }
+    if (!changed) return;
+    if (pass == 8) limit = macro_entries(c) + 1;
+    if (!seen.insert(in.src_line).second || (limit && pass > limit)) {
+      compile_error(c, "recursive macro");
+      return;
+    }
+  }
+}
+
+bool load_file(const std::string& path, InputFile& file) {
+  std::error_code ec;
+  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  file.name = path;
+  file.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  file.pos = 0;
+  return !in.bad();
+}
+
+void push_include(Compiler& c, InputFile&& file) {
+  InputState& in = c.input;
+  IncludeLevel level;
+  level.file = std::move(file);
+  level.saved_line_no = in.src_line_no;
+  in.includes.push_back(std::move(level));
+  in.src_line_no = 0;
+}
+
+std::string as_path(std::string name) {
+  for (char& ch : name)
+    if (ch == '\\') ch = '/';
+  return name;
+}
+
+}  // namespace
+
+void preprocess(Compiler& c) {
+  InputState& in = c.input;
+  for (;;) {
+    read_line(c);
+    if (in.src_line.empty()) {
+      if (main_at_end(c)) return;
+      continue;
+    }
+    if (conditional_line(c)) continue;
+    if (c.preproc.skip_depth == 0) break;
+  }
+  in.src_pos = 0;
+  if (rewritten(c)) rewrite_until_done(c);
+}
+
+void build_include_path(Compiler& c, const char* pce_include) {
+  std::vector<std::string>& path = c.preproc.include_path;
+  path.clear();
+  if (!pce_include) return;
+  std::string_view rest(pce_include);
+  for (int n = 0; n < INCLUDE_PATH_ENTRIES; ++n) {
+    const std::string_view entry = rest.substr(0, rest.find(';'));
+    // An empty element stops the walk: every later entry stays empty too.
+    if (entry.empty()) break;
+    std::string dir = as_path(std::string(entry));
+    if (dir.back() != '/') dir.push_back('/');
+    path.push_back(std::move(dir));
+    rest.remove_prefix(entry.size());
+    while (!rest.empty() && rest.front() == ';') rest.remove_prefix(1);
+  }
+}
+
+void define_from_text(Compiler& c, const std::string& text) { define_macro(c, text); }
+
+long find_macro(Compiler& c, const std::string& name) {
+  const std::string& table = c.preproc.macro_table;
+  const char* base = table.c_str();
+  size_t pos = 0;
+  while (pos < table.size()) {
+    const size_t name_end = table.find('\0', pos);
+    if (name_end == std::string::npos) break;
+    const size_t text_end = table.find('\0', name_end + 1);
+    if (text_end == std::string::npos) break;
+    if (same_name(name.c_str(), base + pos, NAME_SIGNIFICANT))
+      return static_cast<long>(name_end + 1);
+    pos = text_end + 1;
+  }
+  return -1;
+}
+
+void do_define(Compiler& c) {
+  define_macro(c, rest_of_line(c));
+  clear_line(c);
+}
+
+void do_undef(Compiler& c) {
+  std::string name;
+  if (!line_name(c, name)) {
+    compile_error(c, "illegal symbol name");
+  } else {
+    const long at = find_macro(c, significant(name));
+    if (at >= 0) delete_macro(c, at);
+  }
+  clear_line(c);
+}
+
+// include = ("\"" name "\"" | "<" name ">")
+void do_include(Compiler& c) {
+  skip_line_blanks(c);
+  const int open = cur_char(c);
+  if (open != '"' && open != '<') {
+    compile_error(c, "incorrect file name delimiter");
+    clear_line(c);
+    return;
+  }
+  take_char(c);
+  const int close = open == '<' ? '>' : '"';
+  std::string name;
+  for (;;) {
+    const int ch = cur_char(c);
+    if (ch == 0) {
+      compile_error(c, "file name delimiter missing");
+      clear_line(c);
+      return;
+    }
+    take_char(c);
+    if (ch == close) break;
+    if (ch == '\\' && cur_char(c) == '\\') take_char(c);
+    name.push_back(static_cast<char>(ch));
+  }
+  name = as_path(name);
+
+  InputFile file;
+  bool found = open == '"' && load_file(name, file);
+  for (size_t i = 0; !found && i < c.preproc.include_path.size(); ++i)
+    found = load_file(c.preproc.include_path[i] + name, file);
+  if (!found) {
+    compile_error(c, "Could not open include file");
+  } else if (c.input.includes.size() >= static_cast<size_t>(INCLUDE_DEPTH)) {
+    compile_error(c, "too many nested includes");
+  } else {
+    clear_line(c);
+    push_include(c, std::move(file));
+    return;
+  }
+  clear_line(c);
+}
+
+void do_asmdef(Compiler& c) {
+  std::string name;
+  if (!line_name(c, name)) {
+    compile_error(c, "illegal symbol name");
+    clear_line(c);
+    return;
+  }
+  skip_line_blanks(c);
+  flush_queue(c);
+  out_text(c, name);
+  out_text(c, "\t= ");
+  out_text(c, rest_of_line(c));
+  out_newline(c);
+  clear_line(c);
+}
+
+void do_asm(Compiler& c) {
+  InputState& in = c.input;
+  flush_queue(c);
+  in.c_mode = false;
+  for (;;) {
+    read_line(c);
+    if (in.src_line.empty() && main_at_end(c)) break;
+    const size_t at = first_nonblank(in.src_line);
+    if (holds_at(in.src_line, at, "#endasm")) break;
+    if (at == in.src_line.size()) continue;
+    out_text(c, in.src_line);
+    out_newline(c);
+  }
+  clear_line(c);
+  in.c_mode = true;
+}
+
+void open_globals_header(Compiler& c) {
+  InputFile file;
+  if (!load_file("globals.h", file)) return;
+  if (c.input.includes.size() >= static_cast<size_t>(INCLUDE_DEPTH)) {
+    compile_error(c, "too many nested includes");
+    return;
+  }
+  push_include(c, std::move(file));
+}
 
 }  // namespace keldra
