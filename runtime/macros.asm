@@ -1,0 +1,542 @@
+; macros.asm - the instruction macros that C programs compiled by keldra are written in.
+; not a main file
+;
+; The primary register is X (low byte) and A (high byte); stores of the low byte
+; therefore read X. The software stack pointer __stack points at the last byte
+; pushed and grows downwards. None of these macros needs a register saved
+; around it: Y is scratch everywhere.
+
+; zp_op OP,LOC: OP on a fixed location, with zero-page addressing when LOC is a
+; constant that lies in the zero page (library registers are constants).
+zp_op	.macro			; \3, when given, is a byte offset from \2
+	.if \?2 = 3
+	 .if ((\2) & $FF00) = $2000
+	  .if \# = 3
+	\1 <\2+\3
+	  .else
+	\1 <\2
+	  .endif
+	 .else
+	  .if \# = 3
+	\1 \2+\3
+	  .else
+	\1 \2
+	  .endif
+	 .endif
+	.else
+	 .if \# = 3
+	\1 \2+\3
+	 .else
+	\1 \2
+	 .endif
+	.endif
+	.endm
+
+; ---- loads and stores --------------------------------------------------------
+
+__ldb	.macro			; primary = byte variable (char is unsigned)
+	zp_op ldx,\1
+	cla
+	.endm
+
+__ldbp	.macro			; primary = byte at [__ptr]
+	lda [__ptr]
+	tax
+	cla
+	.endm
+
+__ldw	.macro			; primary = word variable (video_data reads the VDC)
+	zp_op ldx,\1
+	zp_op lda,\1,1
+	.endm
+
+__ldwi	.macro			; primary = constant or address
+	ldx #low(\1)
+	lda #high(\1)
+	.endm
+
+__ldwp	.macro			; primary = word at [__ptr]
+	lda [__ptr]
+	tax
+	ldy #1
+	lda [__ptr],y
+	.endm
+
+__stw	.macro			; store the primary (low byte first: the VDC port wants that)
+	zp_op stx,\1
+	zp_op sta,\1,1
+	.endm
+
+__stbps	.macro			; pop an address, store the low byte there
+	jsr __stbps_r
+	.endm
+
+__stwps	.macro			; pop an address, store the primary there
+	jsr __stwps_r
+	.endm
+
+; ---- arithmetic --------------------------------------------------------------
+
+__addwi	.macro
+	.if (\1) = 1
+	inx
+	bne *+3
+	inc a
+	.else
+	 .if ((\1) & $FF) = 0
+	clc
+	adc #high(\1)
+	 .else
+	sax
+	clc
+	adc #low(\1)
+	sax
+	adc #high(\1)
+	 .endif
+	.endif
+	.endm
+
+__subwi	.macro
+	.if (\1) = 1
+	cpx #0
+	bne *+3
+	dec a
+	dex
+	.else
+	sax
+	sec
+	sbc #low(\1)
+	sax
+	sbc #high(\1)
+	.endif
+	.endm
+
+__addws	.macro
+	jsr __addws_r
+	.endm
+
+__subws	.macro			; primary = popped word - primary
+	jsr __subws_r
+	.endm
+
+__orws	.macro
+	jsr __orws_r
+	.endm
+
+__eorws	.macro
+	jsr __eorws_r
+	.endm
+
+__andws	.macro
+	jsr __andws_r
+	.endm
+
+__aslw	.macro
+	sax
+	asl a
+	sax
+	rol a
+	.endm
+
+__aslws	.macro			; the word on top of the stack <<= 1
+	jsr __aslws_r
+	.endm
+
+__asrw	.macro			; arithmetic: the sign bit stays
+	cmp #$80
+	ror a
+	sax
+	ror a
+	sax
+	.endm
+
+__comw	.macro
+	sax
+	eor #$FF
+	sax
+	eor #$FF
+	.endm
+
+__negw	.macro
+	jsr __negw_r
+	.endm
+
+__boolw	.macro
+	jsr __boolw_r
+	.endm
+
+__notw	.macro
+	jsr __notw_r
+	.endm
+
+; ---- the software stack ------------------------------------------------------
+
+__addmi	.macro			; __stack += \1 (the second operand is always __stack)
+	.if (\1) = 2
+	jsr __drop2
+	.else
+	 .if ((\1) > 0) & ((\1) < 256)
+	ldy #\1
+	jsr __release_y
+	 .else
+	  .if ((\1) < 0) & ((\1) > -256)
+	ldy #-(\1)
+	jsr __reserve_y
+	  .else
+	ldy #low(\1)
+	sty <__temp
+	ldy #high(\1)
+	jsr __addmi_w
+	  .endif
+	 .endif
+	.endif
+	.endm
+
+__pushw	.macro
+	jsr __pushw_r
+	.endm
+
+__popw	.macro			; drop one word, the primary stays
+	jsr __drop2
+	.endm
+
+__calls	.macro			; call through the address that lies \1 bytes up the stack
+	ldy #\1
+	jsr __calls_r
+	.endm
+
+; ---- tests and jumps ---------------------------------------------------------
+
+__tstw	.macro			; Z = (primary == 0); the primary stays
+	jsr __tstw_r
+	.endm
+
+__lbra	.macro
+	jmp \1
+	.endm
+
+__lbeq	.macro
+	bne *+5
+	jmp \1
+	.endm
+
+__lbne	.macro
+	beq *+5
+	jmp \1
+	.endm
+
+; ---- stack-relative forms (offsets from __stack) -------------------------------
+; Offsets beyond one byte go through __lea_big and __ptr.
+
+__ldb_s	.macro
+	.if (\1) < 256
+	ldy #\1
+	lda [__stack],y
+	tax
+	cla
+	.else
+	__big_ptr \1
+	__ldbp
+	.endif
+	.endm
+
+__ldw_s	.macro
+	.if (\1) < 255
+	ldy #\1
+	lda [__stack],y
+	tax
+	iny
+	lda [__stack],y
+	.else
+	__big_ptr \1
+	__ldwp
+	.endif
+	.endm
+
+__lea_s	.macro			; primary = address of stack offset \1
+	.if (\1) < 256
+	ldy #\1
+	jsr __lea_s_r
+	.else
+	lda #low(\1)
+	ldy #high(\1)
+	jsr __lea_big
+	.endif
+	.endm
+
+__pea_s	.macro			; push the address of stack offset \1
+	__lea_s \1
+	jsr __pushw_r
+	.endm
+
+__stb_s	.macro
+	.if (\1) < 256
+	sax
+	ldy #\1
+	sta [__stack],y
+	sax
+	.else
+	pha
+	phx
+	__big_ptr \1
+	plx
+	pla
+	sax
+	sta [__ptr]
+	sax
+	.endif
+	.endm
+
+__stw_s	.macro
+	.if (\1) < 255
+	sax
+	ldy #\1
+	sta [__stack],y
+	sax
+	iny
+	sta [__stack],y
+	.else
+	pha
+	phx
+	__big_ptr \1
+	plx
+	pla
+	jsr __stw_ptr
+	.endif
+	.endm
+
+__stbi_s	.macro			; byte constant \1 to stack offset \2; primary = \1
+	ldx #low(\1)
+	__stb_s \2
+	lda #high(\1)
+	.endm
+
+__stwi_s	.macro			; word constant \1 to stack offset \2; primary = \1
+	ldx #low(\1)
+	lda #high(\1)
+	__stw_s \2
+	.endm
+
+__addw_s	.macro			; primary += word at stack offset \1
+	.if (\1) < 255
+	ldy #\1
+	sax
+	clc
+	adc [__stack],y
+	sax
+	iny
+	adc [__stack],y
+	.else
+	pha
+	phx
+	__big_ptr \1
+	plx
+	pla
+	jsr __addw_ptr
+	.endif
+	.endm
+
+__incw_s	.macro			; word at stack offset \1 += 1; the primary stays
+	.if (\1) < 255
+	ldy #\1
+	jsr __incw_s_r
+	.else
+	pha
+	phx
+	__big_ptr \1
+	plx
+	pla
+	jsr __incw_ptr
+	.endif
+	.endm
+
+__ldb_p	.macro			; primary = byte at the address in the primary
+	stx <__ptr
+	sta <__ptr+1
+	lda [__ptr]
+	tax
+	cla
+	.endm
+
+__big_ptr	.macro			; __ptr = address of a stack offset above 255
+	lda #low(\1)
+	ldy #high(\1)
+	jsr __lea_big
+	stx <__ptr
+	sta <__ptr+1
+	.endm
+
+; ---- fastcall arguments on the hardware stack ------------------------------------
+; Stack arguments are pushed in order, so the first lies deepest; the callee
+; takes them off with __fc_take.
+
+__phb	.macro
+	txa
+	pha
+	.endm
+
+__phw	.macro			; high byte at the higher position
+	pha
+	txa
+	pha
+	.endm
+
+; ---- far data (bank and address) -------------------------------------------------
+
+__farptr	.macro			; \2 = bank of \1, \3 = address of \1
+	lda #bank(\1)
+	zp_op sta,\2
+	lda #low(\1)
+	zp_op sta,\3
+	lda #high(\1)
+	zp_op sta,\3,1
+	.endm
+
+__farptr_i	.macro			; far pointer to element [primary] of far array \1
+	sax
+	clc
+	adc #low(\1)
+	sax
+	adc #high((\1) & $1FFF)
+	ldy #bank(\1)
+	jsr __far_norm
+	.if \# = 3
+	zp_op sty,\2
+	zp_op stx,\3
+	zp_op sta,\3,1
+	.else
+	sty <__fbank
+	stx <__fptr
+	sta <__fptr+1
+	.endif
+	.endm
+
+__farptr_get	.macro			; the primary points at a word bank and a word address
+	stx <__ptr
+	sta <__ptr+1
+	lda [__ptr]
+	zp_op sta,\1
+	ldy #2
+	lda [__ptr],y
+	zp_op sta,\2
+	iny
+	lda [__ptr],y
+	zp_op sta,\2,1
+	.endm
+
+__fgetb	.macro			; primary = byte at __fbank:__fptr
+	jsr __fgetb_r
+	.endm
+
+; ---- 32-bit arguments: a low word and a high word ----------------------------------
+
+__ldd_i	.macro
+	lda #low(\1)
+	zp_op sta,\2
+	lda #high(\1)
+	zp_op sta,\2,1
+	lda #low((\1) >> 16)
+	zp_op sta,\3
+	lda #high((\1) >> 16)
+	zp_op sta,\3,1
+	.endm
+
+__ldd_b	.macro
+	lda \1
+	zp_op sta,\2
+	cla
+	zp_op sta,\2,1
+	zp_op sta,\3
+	zp_op sta,\3,1
+	.endm
+
+__ldd_w	.macro
+	lda \1
+	zp_op sta,\2
+	lda \1+1
+	zp_op sta,\2,1
+	cla
+	zp_op sta,\3
+	zp_op sta,\3,1
+	.endm
+
+__ldd_s_b	.macro
+	ldy #\1
+	lda [__stack],y
+	zp_op sta,\2
+	cla
+	zp_op sta,\2,1
+	zp_op sta,\3
+	zp_op sta,\3,1
+	.endm
+
+__ldd_s_w	.macro
+	ldy #\1
+	lda [__stack],y
+	zp_op sta,\2
+	iny
+	lda [__stack],y
+	zp_op sta,\2,1
+	cla
+	zp_op sta,\3
+	zp_op sta,\3,1
+	.endm
+
+; ---- graphics pseudo-functions -------------------------------------------------------
+
+_set_bgpal	.macro			; palettes \1 .. from far data \2, \3 of them
+	lda #low(\1)
+	sta <_al
+	__farptr \2,_bl,_si
+	lda #low(\3)
+	sta <_cl
+	jsr _load_palette.3
+	.endm
+
+_set_sprpal	.macro			; sprite palettes are 16 to 31
+	lda #low(\1)+16
+	sta <_al
+	__farptr \2,_bl,_si
+	lda #low(\3)
+	sta <_cl
+	jsr _load_palette.3
+	.endm
+
+load_sprites	.macro			; \3 sprites of 16x16 (64 words each) from \2 to VRAM \1
+	lda #low(\1)
+	sta <_di
+	lda #high(\1)
+	sta <_di+1
+	__farptr \2,_bl,_si
+	lda #low((\3) * 64)
+	sta <_cx
+	lda #high((\3) * 64)
+	sta <_cx+1
+	jsr _load_vram.3
+	.endm
+
+_load_background	.macro		; tiles \1, palettes \2, BAT \3 of \4 x \5 tiles
+	lda #low(VRAM(\1))
+	sta <_di
+	lda #high(VRAM(\1))
+	sta <_di+1
+	__farptr \1,_bl,_si
+	lda #low(SIZEOF(\1) / 2)
+	sta <_cx
+	lda #high(SIZEOF(\1) / 2)
+	sta <_cx+1
+	jsr _load_vram.3
+	stz <_al
+	__farptr \2,_bl,_si
+	lda #16
+	sta <_cl
+	jsr _load_palette.3
+	stz <_di
+	stz <_di+1
+	__farptr \3,_bl,_si
+	lda #low(\4)
+	sta <_cl
+	lda #low(\5)
+	sta <_ch
+	jsr _load_bat.4
+	.endm

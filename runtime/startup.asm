@@ -1,0 +1,275 @@
+; startup.asm - start-up code and run-time library for C programs compiled by keldra.
+; not a main file
+;
+; Memory while a C program runs:
+;   page 0  $0000  I/O                     page 4  $8000  procedure trampolines
+;   page 1  $2000  RAM                     page 5  $A000  C functions (mapped per call)
+;   page 2  $4000  CONST_BANK (strings)    page 6  $C000  library, bank 1
+;   page 3  $6000  far-data window         page 7  $E000  library, bank 0
+;
+; RAM: zero page $2000 (library registers), hardware stack $2100, library
+; variables and the sprite table from $2200, then the C globals; the software
+; stack grows down from $4000 towards them.
+;
+; Failures halt the console with a message on the top text line: a division by
+; zero ("DIVISION BY ZERO") and a stack that runs into the globals or a hardware
+; stack nearly full ("STACK OVERFLOW"). When main returns, the console halts
+; quietly with the screen as main left it.
+
+DATA_BANK	.equ 3			; initialised data: pictures, tiles, palettes (far data)
+CONST_BANK	.equ 2			; strings and const arrays, always at $4000
+
+; I/O
+video_reg	.equ $0000		; VDC register select / status
+video_data	.equ $0002		; VDC data port (low byte, then high byte)
+_vdc		.equ $0000
+_vram		.equ $0002
+_color_reg	.equ $0402		; VCE colour index
+_color_data	.equ $0404		; VCE colour value
+vce_ctrl	.equ $0400
+joyport		.equ $1000
+irq_disable	.equ $1402
+irq_status	.equ $1403
+timer_ctrl	.equ $0C01
+
+	.zp
+zp_base:
+__ptr		.equ zp_base		; pointer scratch word
+__stack		.equ zp_base+2		; software stack pointer
+__temp		.equ zp_base+4
+__temp2		.equ zp_base+6
+__rem		.equ zp_base+8
+__fcall		.equ zp_base+10		; target of a call through a pointer
+_ax		.equ zp_base+12		; fastcall registers
+_al		.equ _ax
+_ah		.equ _ax+1
+_bx		.equ zp_base+14
+_bl		.equ _bx
+_bh		.equ _bx+1
+_cx		.equ zp_base+16
+_cl		.equ _cx
+_ch		.equ _cx+1
+_dx		.equ zp_base+18
+_dl		.equ _dx
+_dh		.equ _dx+1
+_si		.equ zp_base+20
+_di		.equ zp_base+22
+_bp		.equ zp_base+24
+__fbank		.equ zp_base+26		; far pointer: bank, then address
+__fptr		.equ zp_base+27
+__fc		.equ zp_base+29		; fastcall stack arguments, position 1 first (6 bytes)
+__vdc_reg	.equ zp_base+35		; VDC register last selected; the interrupt restores it
+__vdc_cr	.equ zp_base+36		; VDC control register (word)
+__frame		.equ zp_base+38		; counts vertical blanks
+__joy		.equ zp_base+39		; pad state, read at each vertical blank
+__joynew	.equ zp_base+40		; buttons pressed since the last joy() call
+__rnd		.equ zp_base+41		; random generator state (word)
+__font_fg	.equ zp_base+43
+__font_bg	.equ zp_base+44
+__spr		.equ zp_base+45		; current sprite (set by spr_set)
+__save		.equ zp_base+46		; scratch for library functions (4 bytes)
+__ret		.equ zp_base+50		; return addresses moved by __fc_take (4 bytes)
+	.ds 54
+
+	.bss
+__satb:		.ds 512			; sprite attribute table, copied to VRAM by satb_update
+__spr_hidden:	.ds 64			; non-zero: the sprite is drawn off screen
+_font_base:	.ds 2			; BAT value of character 0 of the loaded font
+__numbuf:	.ds 7			; digits of put_number and put_hex
+_memory:				; the C globals start here
+_edata:
+
+STACK_TOP	.equ $4000
+_stack		.equ STACK_TOP		; the software stack lies below this address
+HW_STACK_MIN	.equ $20		; less free hardware stack than this is an overflow
+
+	.include "macros.asm"
+
+	; initialised far data: the generated file continues this section
+	.data
+	.bank DATA_BANK
+	.org $6000
+
+	.code
+	.bank 1
+	.org $C000
+	.include "library.asm"
+	.include "font.asm"
+_etext:
+
+	.bank 0
+	.org $E000
+
+__reset:
+	sei
+	csh				; full speed
+	cld
+	ldx #$FF
+	txs
+	lda #$FF
+	tam #0				; I/O
+	lda #$F8
+	tam #1				; RAM
+	lda #CONST_BANK
+	tam #2
+	lda #DATA_BANK
+	tam #3
+	lda #_call_bank
+	tam #4
+	lda #1
+	tam #6
+	stz timer_ctrl
+	lda #$05			; only the VDC may interrupt
+	sta irq_disable
+	stz $2000			; clear all RAM: C globals start at zero
+	tii $2000, $2001, $1FFF
+	lda #low(STACK_TOP)
+	sta <__stack
+	lda #high(STACK_TOP)
+	sta <__stack+1
+	lda #$A5
+	sta <__rnd
+	sta <__rnd+1
+	lda #1
+	sta <__font_fg
+	jsr __video_init
+	jsr _load_default_font
+	jsr _cls
+	jsr _disp_on
+	cli
+	call _main
+__halt:					; main returned: stay here, interrupts keep running
+	bra __halt
+
+; Video set-up: 256 x 224 pixels, a 64 x 32 BAT at VRAM 0, sprite table at $7F00
+; copied to the VDC at every frame.
+__video_init:
+	stz vce_ctrl			; 5 MHz dot clock
+	clx
+.reg:	lda __vdc_table,x
+	bmi .done
+	sta video_reg
+	lda __vdc_table+1,x
+	sta video_data
+	lda __vdc_table+2,x
+	sta video_data+1
+	inx
+	inx
+	inx
+	bra .reg
+.done:	stz _color_reg			; black background, white text colour 1
+	stz _color_reg+1
+	stz _color_data
+	stz _color_data+1
+	lda #$FF
+	sta _color_data
+	lda #1
+	sta _color_data+1
+	lda #$08			; vertical blank interrupt, display off for now
+	sta <__vdc_cr
+	stz <__vdc_cr+1
+	; clear the whole VRAM
+	st0 #0
+	st1 #0
+	st2 #0
+	st0 #2
+	lda #2
+	sta <__vdc_reg
+	ldy #$80			; 128 x 256 words
+	clx
+.clr:	st1 #0
+	st2 #0
+	dex
+	bne .clr
+	dey
+	bne .clr
+	jsr _satb_update
+	rts
+
+__vdc_table:
+	.db 5
+	.dw $0008			; control: vertical blank interrupt
+	.db 6
+	.dw 0				; raster compare
+	.db 7
+	.dw 0				; scroll x
+	.db 8
+	.dw 0				; scroll y
+	.db 9
+	.dw $0010			; 64 x 32 BAT
+	.db 10
+	.dw $0202			; horizontal sync
+	.db 11
+	.dw $041F			; horizontal display: 32 tiles
+	.db 12
+	.dw $1702			; vertical sync
+	.db 13
+	.dw $00DF			; vertical display: 224 lines
+	.db 14
+	.dw $000C			; vertical end
+	.db 15
+	.dw $0010			; repeat the sprite table copy every frame
+	.db 19
+	.dw $7F00			; sprite table in VRAM
+	.db $FF
+
+; The VDC interrupt: counts frames, reads the pad, watches the hardware stack.
+__irq1:
+	pha
+	phx
+	phy
+	lda video_reg			; status; reading it acknowledges the interrupt
+	and #$20
+	beq .out
+	inc <__frame
+	jsr __read_pad
+	tsx
+	cpx #HW_STACK_MIN
+	bcs .out
+	jmp __stack_overflow
+.out:	lda <__vdc_reg
+	sta video_reg
+	ply
+	plx
+	pla
+__rti:	rti
+
+__read_pad:
+	lda #1				; reset the pad, then read directions
+	sta joyport
+	lda #3
+	sta joyport
+	lda #1
+	sta joyport
+	pha
+	pla
+	nop
+	nop
+	lda joyport
+	asl a
+	asl a
+	asl a
+	asl a
+	sta <__temp
+	stz joyport			; buttons
+	pha
+	pla
+	nop
+	nop
+	lda joyport
+	and #$0F
+	ora <__temp
+	eor #$FF			; pressed = 1
+	tax
+	eor <__joy			; changed
+	stx <__joy
+	and <__joy			; and pressed now
+	tsb <__joynew
+	rts
+
+	.org $FFF6
+	.dw __rti			; IRQ2
+	.dw __irq1			; VDC
+	.dw __rti			; timer
+	.dw __rti			; NMI
+	.dw __reset
