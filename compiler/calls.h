@@ -24,6 +24,7 @@ struct CallState {
   std::vector<ArgRange> ranges;
   int open_ranges = 0;
   bool collecting = false;
+  bool full_reported = false;  // "arg stack full" is said once per outermost call
   int call_counter = 0;
 };
 

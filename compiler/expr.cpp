@@ -1,11 +1,694 @@
-// Placeholder until expressions land.
+// Expressions: one function per precedence level, lowest first. Nothing is folded here; the
+// value of every expression ends in the primary register.
+#include "expr.h"
+
+#include <cstdint>
+#include <cstring>
+
 #include "compiler.h"
 
 namespace keldra {
 
-void expression(Compiler&, bool) {}
-int parse_number(Compiler&, int&) { return 0; }
-int parse_char_constant(Compiler&, int&) { return 0; }
-int parse_string_literal(Compiler&, int&) { return 0; }
+namespace {
+
+// The character k places after the current one, 0 past the end of the line.
+int peek(const Compiler& c, size_t k) {
+  const InputState& in = c.input;
+  for (size_t i = 0; i <= k; ++i) {
+    const size_t at = in.src_pos + i;
+    if (at >= in.src_line.size() || in.src_line[at] == 0) return 0;
+  }
+  return in.src_line[in.src_pos + k] & 0x7f;
+}
+
+// An operator that counts only when none of `not_after` follows its text.
+struct BinaryOp {
+  const char* text;
+  const char* not_after;
+  void (*gen)(Compiler&, LValue&, const LValue&);
+};
+
+bool at_operator(Compiler& c, const BinaryOp& op) {
+  const size_t n = std::strlen(op.text);
+  for (size_t i = 0; i < n; ++i)
+    if (peek(c, i) != op.text[i]) return false;
+  const int after = peek(c, n);
+  return after == 0 || std::strchr(op.not_after, after) == nullptr;
+}
+
+template <size_t N>
+const BinaryOp* find_operator(Compiler& c, const BinaryOp (&ops)[N]) {
+  skip_blanks(c);
+  for (const BinaryOp& op : ops)
+    if (at_operator(c, op)) return &op;
+  return nullptr;
+}
+
+// level = next { op next }, associating to the left.
+template <size_t N>
+int binary_level(Compiler& c, LValue& lv, int (*next)(Compiler&, LValue&),
+                 const BinaryOp (&ops)[N]) {
+  const int k = next(c, lv);
+  const BinaryOp* op = find_operator(c, ops);
+  if (!op) return k;
+  if (k) load_value(c, lv);
+  while (op) {
+    c.input.src_pos += std::strlen(op->text);
+    gen_push(c);
+    LValue rv;
+    if (next(c, rv)) load_value(c, rv);
+    op->gen(c, lv, rv);
+    op = find_operator(c, ops);
+  }
+  return 0;
+}
+
+// Pointer arithmetic: an int pointer moves by words; the difference of two counts elements.
+void pointer_result(LValue& lv, const LValue& rv) {
+  if (lv.pointee && rv.pointee) {
+    lv.pointee = 0;
+  } else if (rv.pointee) {
+    lv.symbol = rv.symbol;
+    lv.indirect = rv.indirect;
+    lv.pointee = rv.pointee;
+  }
+}
+
+void add_op(Compiler& c, LValue& lv, const LValue& rv) {
+  if (lv.pointee == TY_INT && !rv.pointee) gen_scale_word(c);
+  gen_add(c, lv, rv);
+  pointer_result(lv, rv);
+}
+
+void sub_op(Compiler& c, LValue& lv, const LValue& rv, bool count_elements) {
+  if (lv.pointee == TY_INT && !rv.pointee) gen_scale_word(c);
+  gen_sub(c);
+  if (count_elements && lv.pointee == TY_INT && rv.pointee == TY_INT) gen_unscale_word(c);
+  pointer_result(lv, rv);
+}
+
+bool unsigned_compare(const LValue& lv, const LValue& rv) { return lv.pointee || rv.pointee; }
+
+const BinaryOp kBitor[] = {{"|", "|=", [](Compiler& c, LValue&, const LValue&) { gen_or(c); }}};
+const BinaryOp kBitxor[] = {{"^", "=", [](Compiler& c, LValue&, const LValue&) { gen_xor(c); }}};
+const BinaryOp kBitand[] = {{"&", "&=", [](Compiler& c, LValue&, const LValue&) { gen_and(c); }}};
+const BinaryOp kEquality[] = {
+    {"==", "", [](Compiler& c, LValue&, const LValue&) { gen_eq(c); }},
+    {"!=", "", [](Compiler& c, LValue&, const LValue&) { gen_ne(c); }},
+};
+const BinaryOp kRelational[] = {
+    {"<=", "",
+     [](Compiler& c, LValue& l, const LValue& r) { unsigned_compare(l, r) ? gen_ule(c) : gen_le(c); }},
+    {">=", "",
+     [](Compiler& c, LValue& l, const LValue& r) { unsigned_compare(l, r) ? gen_uge(c) : gen_ge(c); }},
+    {"<", "<",
+     [](Compiler& c, LValue& l, const LValue& r) { unsigned_compare(l, r) ? gen_ult(c) : gen_lt(c); }},
+    {">", ">",
+     [](Compiler& c, LValue& l, const LValue& r) { unsigned_compare(l, r) ? gen_ugt(c) : gen_gt(c); }},
+};
+const BinaryOp kShift[] = {
+    {">>", "=", [](Compiler& c, LValue&, const LValue&) { gen_asr(c); }},
+    {"<<", "=", [](Compiler& c, LValue&, const LValue&) { gen_asl(c); }},
+};
+const BinaryOp kAdditive[] = {
+    {"+", "=", [](Compiler& c, LValue& l, const LValue& r) { add_op(c, l, r); }},
+    {"-", "=", [](Compiler& c, LValue& l, const LValue& r) { sub_op(c, l, r, true); }},
+};
+const BinaryOp kMultiplicative[] = {
+    {"*", "=", [](Compiler& c, LValue&, const LValue&) { gen_mul(c); }},
+    {"/", "=", [](Compiler& c, LValue&, const LValue&) { gen_div(c); }},
+    {"%", "=", [](Compiler& c, LValue&, const LValue&) { gen_mod(c); }},
+};
+
+// Compound assignments, in the order they are tested.
+const BinaryOp kCompound[] = {
+    {"-=", "", [](Compiler& c, LValue& l, const LValue& r) { sub_op(c, l, r, false); }},
+    {"+=", "", [](Compiler& c, LValue& l, const LValue& r) { add_op(c, l, r); }},
+    {"*=", "", [](Compiler& c, LValue&, const LValue&) { gen_mul(c); }},
+    {"/=", "", [](Compiler& c, LValue&, const LValue&) { gen_div(c); }},
+    {"%=", "", [](Compiler& c, LValue&, const LValue&) { gen_mod(c); }},
+    {">>=", "", [](Compiler& c, LValue&, const LValue&) { gen_asr(c); }},
+    {"<<=", "", [](Compiler& c, LValue&, const LValue&) { gen_asl(c); }},
+    {"&=", "", [](Compiler& c, LValue&, const LValue&) { gen_and(c); }},
+    {"^=", "", [](Compiler& c, LValue&, const LValue&) { gen_xor(c); }},
+    {"|=", "", [](Compiler& c, LValue&, const LValue&) { gen_or(c); }},
+};
+
+bool at_pair(Compiler& c, int a, int b) {
+  skip_blanks(c);
+  return peek(c, 0) == a && peek(c, 1) == b;
+}
+
+// Escape after a backslash; a backslash at the end of the line gives 0.
+int escape(Compiler& c) {
+  const int ch = cur_char(c);
+  if (ch == 0) return 0;
+  take_char(c);
+  switch (ch) {
+    case 'n': return 10;
+    case 't': return 9;
+    case 'r': return 13;
+    case 'b': return 8;
+    case 'f': return 12;
+    case '0': return 0;
+    default: return ch;
+  }
+}
+
+int hex_digit(int ch) {
+  if (is_digit(ch)) return ch - '0';
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+// sizeof of a name: globals count elements, automatic locals their bytes.
+int size_of(Compiler& c, const SymbolEntry& e, bool local) {
+  if (local && e.storage == SC_AUTO) {
+    auto it = c.symbols.local_bytes.find(&e);
+    if (it != c.symbols.local_bytes.end()) return it->second;
+    return (e.type == TY_INT || e.ident == ID_POINTER) ? 2 : 1;  // a parameter
+  }
+  return (e.type == TY_INT || e.ident == ID_POINTER) ? 2 * e.offset : e.offset;
+}
+
+// "sizeof" "(" ( "int" | "char" | name ) ")"
+void parse_sizeof(Compiler& c) {
+  c.expr.vram_deref = false;
+  need_bracket(c, "(");
+  std::string name;
+  if (match_word(c, "int")) {
+    gen_immediate(c, OPK_VALUE, 2);
+  } else if (match_word(c, "char")) {
+    gen_immediate(c, OPK_VALUE, 1);
+  } else if (read_symbol_name(c, name)) {
+    SymbolEntry* e = find_local(c, name);
+    const bool local = e != nullptr;
+    if (!e) e = find_global(c, name);
+    if (!e) {
+      compile_error(c, "sizeof undeclared variable");
+      gen_immediate(c, OPK_VALUE, 0);
+    } else {
+      if (e->storage == SC_LOCAL_STATIC) compile_error(c, "sizeof local static");
+      gen_immediate(c, OPK_VALUE, size_of(c, *e, local));
+    }
+  } else {
+    compile_error(c, "sizeof only on type or variable");
+  }
+  need_bracket(c, ")");
+}
+
+int primary_local(Compiler& c, LValue& lv, SymbolEntry* e) {
+  lv.symbol = e;
+  lv.indirect = e->type;
+  const bool is_static = e->storage == SC_LOCAL_STATIC;
+  if (e->ident == ID_POINTER) {
+    if (is_static) {
+      lv.indirect = 0;
+    } else {
+      gen_local_address(c, *e);
+      lv.indirect = TY_INT;
+    }
+    lv.pointee = e->type;
+    return 1;
+  }
+  if (e->ident == ID_ARRAY) {
+    gen_local_address(c, *e);
+    lv.pointee = e->type;
+    return 0;
+  }
+  if (is_static)
+    lv.indirect = 0;
+  else
+    gen_local_address(c, *e);
+  return 1;
+}
+
+int primary_global(Compiler& c, LValue& lv, SymbolEntry* e) {
+  lv.symbol = e;
+  lv.indirect = 0;
+  if (e->ident != ID_ARRAY) {
+    if (e->ident == ID_POINTER) lv.pointee = e->type;
+    return 1;
+  }
+  skip_blanks(c);
+  const bool follows = cur_char(c) == '[' || cur_char(c) == '(';
+  if (!e->far) {
+    gen_immediate(c, OPK_SYMBOL, 0, e->name);
+  } else if (!follows) {
+    if (is_vram(e)) {
+      if (c.expr.vram_deref) return 1;  // *vram: the video port itself
+      compile_error(c, "can't access vram this way");
+    }
+    gen_immediate(c, OPK_SYMBOL, 0, e->name);
+  }
+  lv.pointee = e->type;
+  lv.indirect = e->type;
+  return 0;
+}
+
+int postfix_increment(Compiler& c, LValue& lv, int k, bool up) {
+  if (!k) {
+    compile_error(c, "must be lvalue");
+    return 0;
+  }
+  if (is_vram(lv.symbol)) {
+    // the video port advances by itself
+    if (!up) compile_error(c, "can't decrement vram pointer");
+    return 0;
+  }
+  if (lv.indirect) gen_push(c);
+  load_value(c, lv);
+  if (up) {
+    gen_inc(c, lv);
+    store_value(c, lv);
+    gen_dec(c, lv);
+  } else {
+    gen_dec(c, lv);
+    store_value(c, lv);
+    gen_inc(c, lv);
+  }
+  return 0;
+}
+
+}  // namespace
+
+// expression = assign { "," assign }
+void expression(Compiler& c, bool commas) {
+  do {
+    LValue lv;
+    if (parse_assign(c, lv)) load_value(c, lv);
+  } while (commas && match_text(c, ","));
+}
+
+// assign = conditional [ ( "=" | "-=" | "+=" | ... | "|=" ) assign ]
+int parse_assign(Compiler& c, LValue& lv) {
+  const int k = parse_conditional(c, lv);
+  skip_blanks(c);
+  if (peek(c, 0) == '=' && peek(c, 1) != '=') {
+    take_char(c);
+    if (!k) {
+      compile_error(c, "must be lvalue");
+      return 0;
+    }
+    if (lv.indirect) gen_push(c);
+    LValue rv;
+    if (parse_assign(c, rv)) load_value(c, rv);
+    store_value(c, lv);
+    return 0;
+  }
+  for (const BinaryOp& op : kCompound) {
+    if (!at_operator(c, op)) continue;
+    c.input.src_pos += std::strlen(op.text);
+    if (!k) {
+      compile_error(c, "must be lvalue");
+      return 0;
+    }
+    const LValue target = lv;
+    if (lv.indirect) gen_push(c);
+    load_value(c, lv);
+    gen_push(c);
+    LValue rv;
+    if (parse_assign(c, rv)) load_value(c, rv);
+    op.gen(c, lv, rv);
+    LValue store = target;
+    store_value(c, store);
+    return 0;
+  }
+  return k;
+}
+
+// conditional = logical_or { "?" logical_or ":" logical_or }
+int parse_conditional(Compiler& c, LValue& lv) {
+  const int k = parse_logical_or(c, lv);
+  skip_blanks(c);
+  if (cur_char(c) != '?') return k;
+  if (k) load_value(c, lv);
+  while (match_text(c, "?")) {
+    const int on_false = new_label(c);
+    const int end = new_label(c);
+    gen_test_jump(c, on_false, false);
+    LValue t;
+    if (parse_logical_or(c, t)) load_value(c, t);
+    gen_jump(c, end);
+    define_label(c, on_false);
+    if (!match_text(c, ":")) {
+      compile_error(c, "missing colon");
+      return 0;
+    }
+    LValue f;
+    if (parse_logical_or(c, f)) load_value(c, f);
+    define_label(c, end);
+  }
+  return 0;
+}
+
+// logical_or = logical_and { "||" logical_and }
+int parse_logical_or(Compiler& c, LValue& lv) {
+  const int k = parse_logical_and(c, lv);
+  if (!at_pair(c, '|', '|')) return k;
+  if (k) load_value(c, lv);
+  while (at_pair(c, '|', '|')) {
+    c.input.src_pos += 2;
+    const int label = new_label(c);
+    gen_test_jump(c, label, true);
+    LValue rv;
+    if (parse_logical_and(c, rv)) load_value(c, rv);
+    define_label(c, label);
+    gen_bool(c);
+  }
+  return 0;
+}
+
+// logical_and = bitor { "&&" bitor }
+int parse_logical_and(Compiler& c, LValue& lv) {
+  const int k = parse_bitor(c, lv);
+  if (!at_pair(c, '&', '&')) return k;
+  if (k) load_value(c, lv);
+  while (at_pair(c, '&', '&')) {
+    c.input.src_pos += 2;
+    const int label = new_label(c);
+    gen_test_jump(c, label, false);
+    LValue rv;
+    if (parse_bitor(c, rv)) load_value(c, rv);
+    define_label(c, label);
+    gen_bool(c);
+  }
+  return 0;
+}
+
+// bitor = bitxor { "|" bitxor }
+int parse_bitor(Compiler& c, LValue& lv) { return binary_level(c, lv, parse_bitxor, kBitor); }
+// bitxor = bitand { "^" bitand }
+int parse_bitxor(Compiler& c, LValue& lv) { return binary_level(c, lv, parse_bitand, kBitxor); }
+// bitand = equality { "&" equality }
+int parse_bitand(Compiler& c, LValue& lv) { return binary_level(c, lv, parse_equality, kBitand); }
+// equality = relational { ( "==" | "!=" ) relational }
+int parse_equality(Compiler& c, LValue& lv) {
+  return binary_level(c, lv, parse_relational, kEquality);
+}
+// relational = shift { ( "<=" | ">=" | "<" | ">" ) shift }; unsigned when a pointer is involved
+int parse_relational(Compiler& c, LValue& lv) {
+  return binary_level(c, lv, parse_shift, kRelational);
+}
+// shift = additive { ( ">>" | "<<" ) additive }
+int parse_shift(Compiler& c, LValue& lv) { return binary_level(c, lv, parse_additive, kShift); }
+// additive = multiplicative { ( "+" | "-" ) multiplicative }, with pointer scaling
+int parse_additive(Compiler& c, LValue& lv) {
+  return binary_level(c, lv, parse_multiplicative, kAdditive);
+}
+// multiplicative = unary { ( "*" | "/" | "%" ) unary }
+int parse_multiplicative(Compiler& c, LValue& lv) {
+  return binary_level(c, lv, parse_unary, kMultiplicative);
+}
+
+// unary = ( "++" | "--" ) unary | ( "-" | "~" | "!" ) unary | "*" unary | "&" unary
+//       | postfix [ "++" | "--" ]
+int parse_unary(Compiler& c, LValue& lv) {
+  ExprState& x = c.expr;
+  skip_blanks(c);
+  const int ch = peek(c, 0);
+  const int next = peek(c, 1);
+  if ((ch == '+' || ch == '-') && next == ch) {
+    c.input.src_pos += 2;
+    x.vram_deref = false;
+    if (!parse_unary(c, lv)) {
+      compile_error(c, "must be lvalue");
+      return 0;
+    }
+    if (lv.indirect) gen_push(c);
+    load_value(c, lv);
+    if (ch == '+')
+      gen_inc(c, lv);
+    else
+      gen_dec(c, lv);
+    store_value(c, lv);
+    return 0;
+  }
+  if (ch == '-' || ch == '~' || ch == '!') {
+    take_char(c);
+    x.vram_deref = false;
+    if (parse_unary(c, lv)) load_value(c, lv);
+    if (ch == '-')
+      gen_neg(c);
+    else if (ch == '~')
+      gen_com(c);
+    else
+      gen_lognot(c);
+    return 0;
+  }
+  if (ch == '*' && next != '=') {
+    take_char(c);
+    x.vram_deref = true;
+    const int k = parse_unary(c, lv);
+    x.vram_deref = false;
+    if (is_vram(lv.symbol)) {
+      lv.pointee = 0;
+      return 1;
+    }
+    if (k) load_value(c, lv);
+    lv.indirect = lv.symbol ? lv.symbol->type : TY_INT;
+    lv.pointee = 0;
+    lv.far_array = nullptr;  // the object is now at the address in the primary
+    return 1;
+  }
+  if (ch == '&' && next != '&' && next != '=') {
+    x.vram_deref = false;
+    take_char(c);
+    if (!parse_unary(c, lv)) {
+      compile_error(c, "illegal address");
+      return 0;
+    }
+    if (lv.symbol) lv.pointee = lv.symbol->type;
+    if (!lv.indirect) {
+      if (lv.symbol && lv.symbol->storage == SC_LOCAL_STATIC)
+        gen_immediate(c, OPK_LABEL, lv.symbol->offset);  // its storage is a compiler label
+      else if (lv.symbol)
+        gen_immediate(c, OPK_SYMBOL, 0, lv.symbol->name);
+    }
+    return 0;
+  }
+  const int k = parse_postfix(c, lv);
+  if (at_pair(c, '+', '+')) {
+    c.input.src_pos += 2;
+    return postfix_increment(c, lv, k, true);
+  }
+  if (at_pair(c, '-', '-')) {
+    c.input.src_pos += 2;
+    return postfix_increment(c, lv, k, false);
+  }
+  return k;
+}
+
+// postfix = primary { "[" expression "]" | "(" arguments ")" }
+int parse_postfix(Compiler& c, LValue& lv) {
+  int k = parse_primary(c, lv);
+  SymbolEntry* const s = lv.symbol;
+  bool suffixed = false;
+  for (;;) {
+    skip_blanks(c);
+    const int ch = cur_char(c);
+    if (ch == '[') {
+      take_char(c);
+      suffixed = true;
+      if (!s) {
+        compile_error(c, "can't subscript");
+        skip_token(c);
+        need_bracket(c, "]");
+        return 0;
+      }
+      if (s->ident == ID_POINTER)
+        load_value(c, lv);
+      else if (s->ident != ID_ARRAY)
+        compile_error(c, "can't subscript");
+      if (!s->far) gen_push(c);
+      expression(c, true);
+      need_bracket(c, "]");
+      if (s->type == TY_INT) gen_scale_word(c);
+      if (!s->far) gen_add(c, LValue{}, LValue{});
+      lv = LValue{};
+      lv.indirect = s->type;
+      lv.far_array = s->far ? s : nullptr;
+      k = 1;
+    } else if (ch == '(') {
+      take_char(c);
+      suffixed = true;
+      if (s && (s->ident == ID_FUNCTION || is_vram(s))) {
+        call_function(c, s->name);
+      } else if (s) {
+        // a variable holding the function's address
+        if (s->far) {
+          lv.far_array = s;
+          gen_immediate(c, OPK_VALUE, 0);
+        }
+        load_value(c, lv);
+        call_function(c, "");
+      } else {
+        compile_error(c, "invalid or unsupported function call");
+        call_function(c, "");
+      }
+      lv = LValue{};
+      k = 0;
+    } else {
+      break;
+    }
+  }
+  if (!suffixed && s && s->ident == ID_FUNCTION) {
+    gen_immediate(c, OPK_SYMBOL, 0, s->name);
+    return 0;
+  }
+  return k;
+}
+
+// primary = "(" assign ")" | "sizeof" "(" ... ")" | name | number | char | string
+int parse_primary(Compiler& c, LValue& lv) {
+  lv = LValue{};
+  skip_blanks(c);
+  if (cur_char(c) == '(') {
+    take_char(c);
+    c.expr.vram_deref = false;
+    const int k = parse_assign(c, lv);
+    need_bracket(c, ")");
+    return k;
+  }
+  if (match_word(c, "sizeof")) {
+    parse_sizeof(c);
+    return 0;
+  }
+  std::string name;
+  if (read_symbol_name(c, name)) {
+    if (SymbolEntry* e = find_local(c, name)) return primary_local(c, lv, e);
+    SymbolEntry* e = find_global(c, name);
+    if (e && e->ident != ID_FUNCTION) return primary_global(c, lv, e);
+    skip_blanks(c);
+    if (cur_char(c) != '(') {
+      if (e) {
+        lv.symbol = e;
+        return 0;
+      }
+      compile_error(c, "undeclared variable");
+    }
+    lv.symbol = add_global(c, name, ID_FUNCTION, TY_INT, 0, SC_PUBLIC);
+    return 0;
+  }
+  int value = 0;
+  if (parse_number(c, value) || parse_char_constant(c, value)) {
+    gen_immediate(c, OPK_VALUE, value);
+    return 0;
+  }
+  if (parse_string_literal(c, value)) {
+    gen_immediate(c, OPK_STRING, value);
+    return 0;
+  }
+  compile_error(c, "invalid expression");
+  gen_immediate(c, OPK_VALUE, 0);
+  skip_token(c);
+  return 0;
+}
+
+void load_value(Compiler& c, LValue& lv) {
+  if (lv.symbol && lv.indirect == 0) {
+    if (is_vram(lv.symbol))
+      gen_video_read(c);
+    else
+      gen_load_var(c, *lv.symbol);
+  } else if (lv.far_array) {
+    if (is_vdc(lv.far_array))
+      gen_getvdc(c);
+    else if (is_vram(lv.far_array))
+      gen_readvram(c);
+    else
+      gen_far_load(c, *lv.far_array);
+  } else {
+    gen_load_indirect(c, lv.indirect);
+  }
+}
+
+void store_value(Compiler& c, LValue& lv) {
+  if (lv.far_array) {
+    if (is_vdc(lv.far_array)) {
+      gen_setvdc(c);
+    } else if (is_vram(lv.far_array)) {
+      gen_writevram(c);
+    } else {
+      compile_error(c, "const arrays can't be written");
+      gen_pop(c);  // the index pushed for the store
+    }
+  } else if (lv.indirect) {
+    gen_store_indirect(c, lv.indirect);
+  } else if (is_vram(lv.symbol)) {
+    gen_video_write(c);
+  } else if (lv.symbol) {
+    gen_store_var(c, *lv.symbol);
+  }
+}
+
+// number = { "+" | "-" } ( "0x" hex | "0" octal | decimal )
+int parse_number(Compiler& c, int& value) {
+  bool negative = false;
+  for (;;) {
+    skip_blanks(c);
+    const int ch = cur_char(c);
+    if (ch != '+' && ch != '-') break;
+    take_char(c);
+    if (ch == '-') negative = !negative;
+  }
+  if (!is_digit(cur_char(c))) return 0;
+  uint32_t v = 0;
+  if (cur_char(c) == '0' && (next_char(c) == 'x' || next_char(c) == 'X')) {
+    take_char(c);
+    take_char(c);
+    for (int d; (d = hex_digit(cur_char(c))) >= 0; take_char(c)) v = v * 16 + d;
+  } else {
+    // digits 8 and 9 count at face value in octal too
+    const uint32_t base = cur_char(c) == '0' ? 8 : 10;
+    while (is_digit(cur_char(c))) v = v * base + (take_char(c) - '0');
+  }
+  value = static_cast<int>(negative ? 0u - v : v);
+  return 1;
+}
+
+// char = "'" { character | escape } "'" ; the last two characters count
+int parse_char_constant(Compiler& c, int& value) {
+  skip_blanks(c);
+  if (cur_char(c) != '\'') return 0;
+  take_char(c);
+  unsigned v = 0;
+  for (;;) {
+    int ch = cur_char(c);
+    if (ch == 0) break;
+    take_char(c);
+    if (ch == '\'') break;
+    if (ch == '\\') ch = escape(c);
+    v = (v * 256 + ch) & 0xFFFF;
+  }
+  value = static_cast<int>(v);
+  return 1;
+}
+
+// string = '"' { character | escape } '"' ; stored in the literal pool with a zero byte
+int parse_string_literal(Compiler& c, int& offset) {
+  skip_blanks(c);
+  if (cur_char(c) != '"') return 0;
+  take_char(c);
+  auto& pool = c.symbols.literal_pool;
+  offset = static_cast<int>(pool.size());
+  for (;;) {
+    int ch = cur_char(c);
+    if (ch == 0) break;
+    take_char(c);
+    if (ch == '"') break;
+    if (ch == '\\') ch = escape(c);
+    if (pool.size() >= LITERAL_POOL_SIZE - 1) {
+      compile_error(c, "string space exhausted");
+      while (cur_char(c) != 0 && cur_char(c) != '"') take_char(c);
+      if (cur_char(c) == '"') take_char(c);
+      return 1;
+    }
+    pool.push_back(static_cast<unsigned char>(ch));
+  }
+  pool.push_back(0);
+  return 1;
+}
 
 }  // namespace keldra

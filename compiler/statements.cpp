@@ -1,12 +1,492 @@
-// Placeholder until statements land.
+// Function definitions and statements.
+//
+// Stack depth: every control statement records sp_offset when it begins (sp_mark). Blocks
+// do not release their locals at "}"; the enclosing statement releases to its mark. Paths
+// that jump back (the next round of a loop, a case label reached by falling through) or out
+// (break, continue, return) are brought to the depth their target expects first.
+#include "statements.h"
+
 #include "compiler.h"
 
 namespace keldra {
 
-void function_definition(Compiler& c) {
-  compile_error(c, "illegal function or declaration");
-  clear_line(c);
+namespace {
+
+int& sp(Compiler& c) { return c.codegen.sp_offset; }
+
+void release_to(Compiler& c, int depth) { sp(c) = gen_adjust_stack(c, depth); }
+
+// An entry of the loop-and-switch stack. When the stack is full the statement still
+// compiles with its own labels but is not visible to break, continue or case.
+class LoopScope {
+ public:
+  LoopScope(Compiler& c, int kind) : c_(c) {
+    local_.locals_mark = static_cast<int>(c.symbols.local_table.size());
+    local_.sp_mark = c.codegen.sp_offset;
+    local_.kind = kind;
+  }
+  // Pushes the entry once its labels are set.
+  void push() {
+    auto& loops = c_.statements.loops;
+    if (loops.size() >= static_cast<size_t>(LOOP_STACK_SIZE)) {
+      compile_error(c_, "too many active whiles");
+      return;
+    }
+    loops.push_back(local_);
+    index_ = static_cast<int>(loops.size()) - 1;
+  }
+  LoopEntry& entry() {
+    auto& loops = c_.statements.loops;
+    if (index_ >= 0 && static_cast<size_t>(index_) < loops.size()) return loops[index_];
+    return local_;
+  }
+  void pop() {
+    local_ = entry();
+    auto& loops = c_.statements.loops;
+    if (index_ >= 0 && static_cast<size_t>(index_) + 1 == loops.size()) loops.pop_back();
+    index_ = -1;
+  }
+  // Cuts the block's locals and releases its stack at the statement's exit.
+  void finish() {
+    LoopEntry& e = entry();
+    cut_locals(c_, e.locals_mark);
+    release_to(c_, e.sp_mark);
+    pop();
+  }
+  LoopEntry local_;
+
+ private:
+  Compiler& c_;
+  int index_ = -1;
+};
+
+// condition = "(" expression ")"; jumps to label when the value is (not) zero
+void condition(Compiler& c, int label, bool when_true) {
+  need_bracket(c, "(");
+  expression(c, true);
+  need_bracket(c, ")");
+  gen_test_jump(c, label, when_true);
 }
-void statement(Compiler&, bool) {}
+
+// if = "if" condition statement [ "else" statement ]
+void if_statement(Compiler& c) {
+  const size_t locals = c.symbols.local_table.size();
+  const int depth = sp(c);
+  const int on_false = new_label(c);
+  condition(c, on_false, false);
+  statement(c, false);
+  release_to(c, depth);
+  cut_locals(c, locals);
+  if (match_word(c, "else")) {
+    const int end = new_label(c);
+    gen_jump(c, end);
+    define_label(c, on_false);
+    statement(c, false);
+    release_to(c, depth);
+    cut_locals(c, locals);
+    define_label(c, end);
+  } else {
+    define_label(c, on_false);
+  }
+}
+
+// while = "while" condition statement
+void while_statement(Compiler& c) {
+  LoopScope loop(c, LOOP_WHILE);
+  loop.local_.test_label = new_label(c);
+  loop.local_.exit_label = new_label(c);
+  loop.push();
+  const LoopEntry e = loop.entry();
+  define_label(c, e.test_label);
+  condition(c, e.exit_label, false);
+  statement(c, false);
+  release_to(c, e.sp_mark);  // the body's locals, before the next round
+  gen_jump(c, e.test_label);
+  define_label(c, e.exit_label);
+  loop.finish();
+}
+
+// do = "do" statement "while" condition
+void do_statement(Compiler& c) {
+  LoopScope loop(c, LOOP_DO);
+  loop.local_.body_label = new_label(c);
+  loop.local_.test_label = new_label(c);
+  loop.local_.exit_label = new_label(c);
+  loop.push();
+  const LoopEntry e = loop.entry();
+  define_label(c, e.body_label);
+  statement(c, false);
+  if (!match_word(c, "while")) {
+    compile_error(c, "missing while");
+    loop.pop();
+    return;
+  }
+  // the condition runs at the loop's own depth, as continue expects
+  release_to(c, e.sp_mark);
+  cut_locals(c, e.locals_mark);
+  define_label(c, e.test_label);
+  condition(c, e.body_label, true);
+  define_label(c, e.exit_label);
+  loop.finish();
+}
+
+// for = "for" "(" [ expression ] ";" [ expression ] ";" [ expression ] ")" statement
+void for_statement(Compiler& c) {
+  LoopScope loop(c, LOOP_FOR);
+  loop.local_.test_label = new_label(c);
+  loop.local_.incr_label = new_label(c);
+  loop.local_.body_label = new_label(c);
+  loop.local_.exit_label = new_label(c);
+  loop.push();
+  const LoopEntry labels = loop.entry();
+  need_bracket(c, "(");
+  if (!match_text(c, ";")) {
+    expression(c, true);
+    need_semicolon(c);
+  }
+  define_label(c, labels.test_label);
+  if (match_text(c, ";")) {
+    loop.entry().test_label = labels.body_label;
+  } else {
+    expression(c, true);
+    gen_test_jump(c, labels.body_label, true);
+    gen_jump(c, labels.exit_label);
+    need_semicolon(c);
+  }
+  define_label(c, labels.incr_label);
+  if (match_text(c, ")")) {
+    loop.entry().incr_label = loop.entry().test_label;
+  } else {
+    expression(c, true);
+    need_bracket(c, ")");
+    gen_jump(c, loop.entry().test_label);
+  }
+  define_label(c, labels.body_label);
+  statement(c, false);
+  release_to(c, labels.sp_mark);  // the body's locals, before the next round
+  gen_jump(c, loop.entry().incr_label);
+  define_label(c, labels.exit_label);
+  loop.finish();
+}
+
+// The case table: value, label pairs four to a line, then the default label and 0.
+void write_case_table(Compiler& c, const LoopEntry& e) {
+  StatementState& st = c.statements;
+  define_label(c, e.body_label);
+  const size_t count = st.case_values.size();
+  for (size_t i = static_cast<size_t>(e.test_label); i < count; i += 4) {
+    write_dw(c);
+    for (size_t j = i; j < count && j < i + 4; ++j) {
+      if (j > i) out_char(c, ',');
+      out_decimal(c, st.case_values[j]);
+      out_char(c, ',');
+      out_label(c, st.case_labels[j]);
+    }
+    out_newline(c);
+  }
+  write_dw(c);
+  out_label(c, e.incr_label);
+  out_text(c, ",0\n");
+}
+
+// switch = "switch" "(" expression ")" statement
+void switch_statement(Compiler& c) {
+  StatementState& st = c.statements;
+  LoopScope loop(c, LOOP_SWITCH);
+  loop.local_.test_label = static_cast<int>(st.case_values.size());
+  loop.local_.body_label = new_label(c);
+  loop.local_.exit_label = new_label(c);
+  loop.local_.incr_label = loop.local_.exit_label;
+  loop.push();
+  const LoopEntry start = loop.entry();
+  gen_immediate(c, OPK_LABEL, start.body_label);
+  gen_push(c);
+  need_bracket(c, "(");
+  expression(c, true);
+  need_bracket(c, ")");
+  sp(c) += 2;  // the dispatcher takes the table address off the stack
+  gen_case_jump(c);
+  statement(c, false);
+  const LoopEntry e = loop.entry();
+  release_to(c, e.sp_mark);
+  gen_jump(c, e.exit_label);
+  write_case_table(c, e);
+  define_label(c, e.exit_label);
+  cut_locals(c, e.locals_mark);
+  release_to(c, e.sp_mark);
+  if (st.case_values.size() > static_cast<size_t>(e.test_label)) {
+    st.case_values.resize(e.test_label);
+    st.case_labels.resize(e.test_label);
+  }
+  loop.pop();
+}
+
+// The innermost switch, or null after reporting why there is none.
+LoopEntry* active_switch(Compiler& c) {
+  auto& loops = c.statements.loops;
+  if (loops.empty()) compile_error(c, "no active do/for/while/switch");
+  if (loops.empty() || loops.back().kind != LOOP_SWITCH) {
+    compile_error(c, "no active switch");
+    return nullptr;
+  }
+  return &loops.back();
+}
+
+// The dispatcher reaches a case label at the switch's own depth; falling into it from a
+// block with locals must arrive there too.
+void settle_at_case(Compiler& c, const LoopEntry& e) {
+  if (sp(c) == e.sp_mark) return;
+  release_to(c, e.sp_mark);
+  cut_locals(c, e.locals_mark);
+}
+
+// case = "case" ( number | char ) ":"
+void case_label(Compiler& c) {
+  LoopEntry* e = active_switch(c);
+  if (!e) return;
+  int value = 0;
+  if (!parse_number(c, value) && !parse_char_constant(c, value)) {
+    compile_error(c, "bad case label");
+    value = 0;
+  }
+  StatementState& st = c.statements;
+  if (st.case_values.size() >= static_cast<size_t>(CASE_TABLE_SIZE)) {
+    compile_error(c, "too many case labels");
+  } else {
+    settle_at_case(c, *e);
+    const int label = new_label(c);
+    st.case_values.push_back(value);
+    st.case_labels.push_back(label);
+    define_label(c, label);
+  }
+  if (!match_text(c, ":")) compile_error(c, "missing colon");
+}
+
+// default = "default" ":"
+void default_label(Compiler& c) {
+  LoopEntry* e = active_switch(c);
+  if (!e) return;
+  settle_at_case(c, *e);
+  e->incr_label = new_label(c);
+  define_label(c, e->incr_label);
+  if (!match_text(c, ":")) compile_error(c, "missing colon");
+}
+
+void break_statement(Compiler& c) {
+  auto& loops = c.statements.loops;
+  if (loops.empty()) {
+    compile_error(c, "no active do/for/while/switch");
+    return;
+  }
+  const LoopEntry& e = loops.back();
+  gen_adjust_stack(c, e.sp_mark);
+  gen_jump(c, e.exit_label);
+}
+
+void continue_statement(Compiler& c) {
+  auto& loops = c.statements.loops;
+  for (auto it = loops.rbegin(); it != loops.rend(); ++it) {
+    if (it->kind == LOOP_SWITCH) continue;
+    gen_adjust_stack(c, it->sp_mark);
+    gen_jump(c, it->kind == LOOP_FOR ? it->incr_label : it->test_label);
+    return;
+  }
+  compile_error(c, "no active do/for/while");
+}
+
+// return = "return" [ expression ]
+void return_statement(Compiler& c) {
+  if (!end_of_statement(c)) expression(c, true);
+  // the exit code releases from the outermost block's depth
+  gen_adjust_stack(c, c.statements.body_depth);
+  gen_jump(c, c.statements.ret_label);
+}
+
+// compound = "{" { local_declaration } { statement } "}"
+void compound_statement(Compiler& c, bool body) {
+  StatementState& st = c.statements;
+  ++st.brace_depth;
+  bool declarations = true;
+  for (;;) {
+    const bool closing = match_text(c, "}");
+    if (!closing && cur_char(c) == 0 && main_at_end(c)) return;  // the depth stays raised
+    if (declarations && (closing || !local_declaration(c))) {
+      declarations = false;
+      switch_to_code(c);
+      if (body) st.body_depth = sp(c);
+    }
+    if (closing) break;
+    if (!declarations) statement(c, false);
+  }
+  --st.brace_depth;
+}
+
+struct StatementWord {
+  const char* word;
+  void (*compile)(Compiler&);
+  bool semicolon;
+};
+
+constexpr StatementWord kStatementWords[] = {
+    {"if", if_statement, false},         {"while", while_statement, false},
+    {"switch", switch_statement, false}, {"do", do_statement, true},
+    {"for", for_statement, false},       {"return", return_statement, true},
+    {"break", break_statement, true},    {"continue", continue_statement, true},
+};
+
+void simple_statement(Compiler& c) {
+  for (const StatementWord& w : kStatementWords) {
+    if (!match_word(c, w.word)) continue;
+    w.compile(c);
+    if (w.semicolon) need_semicolon(c);
+    return;
+  }
+  if (match_text(c, ";")) return;
+  if (match_word(c, "case")) {
+    case_label(c);
+    statement(c, false);
+  } else if (match_word(c, "default")) {
+    default_label(c);
+    statement(c, false);
+  } else if (match_text(c, "#asm")) {
+    do_asm(c);
+  } else if (match_text(c, "{")) {
+    compound_statement(c, false);
+  } else {
+    expression(c, true);
+    need_semicolon(c);
+  }
+}
+
+// A parameter declaration line of element type `type`; returns the bytes it declared.
+int parameter_line(Compiler& c, int type, int total, int declared) {
+  const int start = declared;
+  while (declared < total) {
+    bool pointer = match_text(c, "*");
+    std::string name;
+    const bool named = read_symbol_name(c, name);
+    if (!named) compile_error(c, "illegal symbol name");
+    if (match_text(c, "[")) {
+      while (!end_of_statement(c))
+        if (read_char(c) == ']') break;
+      pointer = true;
+    }
+    if (named) {
+      SymbolEntry* e = find_local(c, name);
+      if (!e) {
+        compile_error(c, "expecting argument name");
+      } else if (e->ident != ID_UNDECLARED) {
+        report_redefinition(c, name);  // a second declaration would move it again
+      } else {
+        e->ident = pointer ? ID_POINTER : ID_VARIABLE;
+        e->type = type;
+        e->offset = total - e->offset - 2;
+      }
+    }
+    declared += 2;
+    if (end_of_statement(c)) break;
+    if (!match_text(c, ",")) compile_error(c, "expected comma");
+  }
+  return declared - start;
+}
+
+}  // namespace
+
+// function = name "(" [ name { "," name } ] ")" { type parameter_line ";" } compound
+void function_definition(Compiler& c) {
+  StatementState& st = c.statements;
+  st.ret_label = new_label(c);
+  std::string name;
+  if (!read_symbol_name(c, name)) {
+    compile_error(c, "illegal function or declaration");
+    clear_line(c);
+    return;
+  }
+  if (SymbolEntry* e = find_global(c, name)) {
+    if (e->ident != ID_FUNCTION || (e->offset & 0xFF) == 4)
+      report_redefinition(c, name);
+    else
+      e->offset = 4;
+  } else {
+    add_global(c, name, ID_FUNCTION, TY_INT, 4, SC_PUBLIC);
+  }
+  if (!match_text(c, "(")) compile_error(c, "missing open paren");
+  flush_queue(c);
+  out_text(c, "\t.proc ");
+  out_name(c, name);
+  out_newline(c);
+
+  cut_locals(c, 0);
+  st.loops.clear();
+  st.case_values.clear();
+  st.case_labels.clear();
+  st.param_bytes = 0;
+  st.param_count = 0;
+  for (;;) {
+    if (match_text(c, ")") || end_of_statement(c)) break;
+    std::string param;
+    if (!read_symbol_name(c, param)) {
+      compile_error(c, "illegal argument name");
+      skip_token(c);
+    } else if (find_local(c, param)) {
+      report_redefinition(c, param);
+    } else {
+      add_local(c, param, ID_UNDECLARED, TY_NONE, st.param_bytes, SC_AUTO);
+      st.param_bytes += 2;
+      ++st.param_count;
+    }
+    skip_blanks(c);
+    if (cur_char(c) != ')' && !match_text(c, ",")) compile_error(c, "expected comma");
+  }
+
+  sp(c) = 0;
+  st.body_depth = 0;
+  const int total = st.param_bytes;
+  int declared = 0;
+  while (declared < total) {
+    int type;
+    if (match_word(c, "register")) {
+      type = match_word(c, "char") ? TY_CHAR : TY_INT;
+      if (type == TY_INT) match_word(c, "int");
+    } else if (match_word(c, "char")) {
+      type = TY_CHAR;
+    } else if (match_word(c, "int")) {
+      type = TY_INT;
+    } else {
+      compile_error(c, "wrong number args");
+      break;
+    }
+    declared += parameter_line(c, type, total, declared);
+    need_semicolon(c);
+  }
+
+  // the last argument arrives in the primary; its offset already counts this push
+  if (st.param_count != 0) gen_push_arg(c, 0);
+  statement(c, true);
+  define_label(c, st.ret_label);
+  gen_adjust_stack(c, st.param_bytes);
+  gen_return(c);
+  flush_queue(c);
+  out_text(c, "\t.endp\n\n");
+  sp(c) = 0;
+  cut_locals(c, 0);
+  st.loops.clear();
+  st.case_values.clear();
+  st.case_labels.clear();
+}
+
+void statement(Compiler& c, bool body) {
+  if (body) {
+    if (match_text(c, "{")) {
+      compound_statement(c, true);
+      return;
+    }
+    compile_error(c, "function requires compound statement");
+  }
+  if (match_text(c, "{"))
+    compound_statement(c, false);
+  else
+    simple_statement(c);
+}
 
 }  // namespace keldra

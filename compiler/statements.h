@@ -30,6 +30,9 @@ struct StatementState {
   std::vector<int> case_values;
   std::vector<int> case_labels;
   int brace_depth = 0;
+  // Stack depth of the function's outermost block once its declarations are done: where
+  // the exit code expects the stack when a return jumps there.
+  int body_depth = 0;
 };
 
 void function_definition(Compiler& c);

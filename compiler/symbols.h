@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "types.h"
@@ -22,6 +23,11 @@ struct SymbolState {
   std::deque<SymbolEntry> local_store;   // every local made in this file, never shrunk
   std::vector<SymbolEntry*> local_table; // the visible locals, oldest first
   std::vector<unsigned char> literal_pool;
+  // Lookup index over global_table (name -> position); rebuilt when the table was replaced.
+  std::unordered_map<std::string, size_t> global_index;
+  size_t indexed = 0;
+  // Bytes an automatic local takes on the stack (its offset is a position, not a size).
+  std::unordered_map<const SymbolEntry*, int> local_bytes;
 };
 
 SymbolEntry* find_global(Compiler& c, const std::string& name);
@@ -34,5 +40,8 @@ SymbolEntry* add_local(Compiler& c, const std::string& name, int ident, int type
 void report_redefinition(Compiler& c, const std::string& name);
 // Cuts the visible local table back to `length` entries (block ends, function ends).
 void cut_locals(Compiler& c, size_t length);
+// True for the predefined far arrays "vram" and "vdc".
+bool is_vram(const SymbolEntry* sym);
+bool is_vdc(const SymbolEntry* sym);
 
 }  // namespace keldra
