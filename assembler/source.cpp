@@ -1,6 +1,7 @@
 #include "source.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "assembler.h"
 
@@ -44,7 +45,12 @@ FilePtr open_on_path(const Assembler& as, const std::string& name, const char* m
     if (entry.empty()) continue;
     if (FilePtr file{std::fopen((entry + name).c_str(), mode)}) return file;
   }
-  return nullptr;
+  // Last, the run-time library shipped beside the programs: <bin>/../share/wright/<profile>/.
+  std::error_code error;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return nullptr;
+  std::filesystem::path library = exe.parent_path() / ".." / "share" / "wright" / (as.profile->type == 0 ? "pce" : "nes");
+  return FilePtr{std::fopen((library / name).c_str(), mode)};
 }
 
 std::string_view extension_of(std::string_view name) {
