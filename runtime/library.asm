@@ -8,6 +8,10 @@
 
 __pushw_r:				; push the primary; both bytes stay
 	sta <__temp
+	stx <__temp+1
+	tsx				; calls nest through here: watch the hardware stack
+	cpx #HW_STACK_MIN
+	bcc __stack_overflow
 	lda <__stack
 	sec
 	sbc #2
@@ -18,8 +22,9 @@ __pushw_r:				; push the primary; both bytes stay
 .same:	lda <__temp
 	ldy #1
 	sta [__stack],y
-	txa
+	lda <__temp+1
 	sta [__stack]
+	tax
 	lda <__temp
 	rts
 

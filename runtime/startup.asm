@@ -69,7 +69,8 @@ __font_bg	.equ zp_base+44
 __spr		.equ zp_base+45		; current sprite (set by spr_set)
 __save		.equ zp_base+46		; scratch for library functions (4 bytes)
 __ret		.equ zp_base+50		; return addresses moved by __fc_take (4 bytes)
-	.ds 54
+__irq_temp	.equ zp_base+54
+	.ds 55
 
 	.bss
 __satb:		.ds 512			; sprite attribute table, copied to VRAM by satb_update
@@ -250,7 +251,7 @@ __read_pad:
 	asl a
 	asl a
 	asl a
-	sta <__temp
+	sta <__irq_temp			; the interrupt has its own scratch byte
 	stz joyport			; buttons
 	pha
 	pla
@@ -258,7 +259,7 @@ __read_pad:
 	nop
 	lda joyport
 	and #$0F
-	ora <__temp
+	ora <__irq_temp
 	eor #$FF			; pressed = 1
 	tax
 	eor <__joy			; changed

@@ -1,0 +1,53 @@
+#!/usr/bin/python3
+"""C test programs compiled by keldra at -O0, -O1 and -O2 run on the console;
+every check must show a green block and none a red one."""
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import runtime_common as rc  # noqa: E402
+
+# program: number of checks it makes
+PROGRAMS = {"ops": 78, "stmt": 43}
+LEVELS = (0, 1, 2)
+
+
+def main():
+    bin_dir, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    programs = os.path.join(root, "tests", "runtime", "programs")
+    work = rc.scratch("runtime-c-")
+    failures, passed, jobs, names = [], 0, [], []
+    try:
+        for name in PROGRAMS:
+            for level in LEVELS:
+                rom, error = rc.compile_c(bin_dir, work, os.path.join(programs, name + ".c"), level)
+                if error:
+                    failures.append(error)
+                    continue
+                jobs.append((rom, rom[:-4] + ".png", 1.5, ()))
+                names.append((name, level))
+        for (name, level), job, error in zip(names, jobs, rc.snap_all(root, jobs)):
+            what = "%s at -O%d" % (name, level)
+            if error:
+                failures.append(what + ": " + error)
+                continue
+            green, red, problems = rc.read_checks(job[1])
+            if red:
+                problems.append("checks %s failed" % ", ".join(map(str, red)))
+            if green + len(red) != PROGRAMS[name]:
+                problems.append("%d of %d checks shown" % (green + len(red), PROGRAMS[name]))
+            if problems:
+                failures.append(what + ": " + "; ".join(problems))
+            else:
+                passed += 1
+        return rc.finish(failures, passed)
+    finally:
+        if not failures:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("work files kept in " + work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,107 @@
+"""Shared by the runtime_*_test.py scripts: compile C programs with keldra and
+read the check blocks that tests/runtime/programs/check.h draws."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+from PIL import Image
+
+# check.h draws block n at text column (n % 16) * 2, row 4 + (n / 16) * 2; the
+# glyph is 5 x 7 pixels from the cell's second column; text row 0 starts at
+# line 7 of the console's frame.
+FIRST_LINE = 7
+BLOCK_PIXELS = 35
+
+
+def environment():
+    """keldra and pcewright are to work with nothing set."""
+    env = dict(os.environ)
+    env.pop("PCE_INCLUDE", None)
+    return env
+
+
+def compile_c(bin_dir, work, source, level):
+    """Compile source (a path) in its own directory of work with -O<level>; return the ROM or an error."""
+    name = os.path.splitext(os.path.basename(source))[0]
+    where = os.path.join(work, "%s-O%d" % (name, level))
+    os.makedirs(where, exist_ok=True)
+    for f in os.listdir(os.path.dirname(source)):
+        if f.endswith((".c", ".h")):
+            shutil.copy(os.path.join(os.path.dirname(source), f), where)
+    r = subprocess.run([os.path.join(bin_dir, "keldra"), "-O%d" % level, name + ".c"], cwd=where,
+                       env=environment(), capture_output=True, text=True)
+    rom = os.path.join(where, name + ".pce")
+    if r.returncode != 0 or not os.path.exists(rom) or "error(s)" in r.stdout.replace("0 error(s)", ""):
+        return None, "keldra -O%d %s failed:\n%s%s" % (level, name, r.stdout, r.stderr)
+    return rom, None
+
+
+def snap(root, rom, png, wait=1.5, keys=()):
+    """Run the ROM and save the frame; one retry, since a display server may fail to start."""
+    cmd = ["/usr/bin/python3", os.path.join(root, "tools", "snap-rom.py"), rom, png, "--wait", str(wait)]
+    for k in keys:
+        cmd += ["--key", k]
+    for _ in range(3):
+        r = subprocess.run(cmd, capture_output=True, text=True)
+        # Under load the emulator now and then hands over a frame from before the
+        # program started: one flat colour. Programs under test never show that.
+        if r.returncode == 0 and os.path.exists(png) and not flat(png):
+            return None
+    return "no snapshot of %s:\n%s" % (rom, r.stderr[-2000:])
+
+
+def flat(png):
+    im = Image.open(png).convert("RGB")
+    return im.getcolors(1) is not None
+
+
+def snap_all(root, jobs):
+    """jobs: (rom, png, wait, keys); two at a time, for two cores."""
+    with ThreadPoolExecutor(max_workers=2) as pool:
+        return list(pool.map(lambda j: snap(root, *j), jobs))
+
+
+def pixels(png):
+    im = Image.open(png).convert("RGB")
+    return im.size, im.load()
+
+
+def is_green(p):
+    return p[1] > 150 and p[0] < 100 and p[2] < 100
+
+
+def is_red(p):
+    return p[0] > 150 and p[1] < 100 and p[2] < 100
+
+
+def read_checks(png):
+    """(number of green blocks, sorted indexes of red blocks, problems)."""
+    (w, h), px = pixels(png)
+    green = red = 0
+    red_at = set()
+    for y in range(h):
+        for x in range(w):
+            p = px[x, y]
+            if is_green(p):
+                green += 1
+            elif is_red(p):
+                red += 1
+                red_at.add((x // 16) + 16 * ((y - FIRST_LINE - 32) // 16))
+    problems = []
+    if green % BLOCK_PIXELS or red % BLOCK_PIXELS:
+        problems.append("blocks are not whole (%d green, %d red pixels)" % (green, red))
+    return green // BLOCK_PIXELS, sorted(red_at), problems
+
+
+def scratch(prefix):
+    return tempfile.mkdtemp(prefix=prefix)
+
+
+def finish(failures, passed):
+    for f in failures:
+        print("FAIL: " + f)
+    print("%d passed, %d failed" % (passed, len(failures)))
+    return 1 if failures else 0
