@@ -105,3 +105,28 @@ def finish(failures, passed):
         print("FAIL: " + f)
     print("%d passed, %d failed" % (passed, len(failures)))
     return 1 if failures else 0
+
+
+def load_font(path):
+    """Glyph rows of the library's font, keyed by the rows as a tuple."""
+    glyphs, code = {}, 32
+    for line in open(path):
+        line = line.strip()
+        if line.startswith(".db"):
+            rows = tuple(int(v.strip().lstrip("$"), 16) for v in line[3:].split(";")[0].split(","))
+            glyphs.setdefault(rows, chr(code))
+            code += 1
+    return glyphs
+
+
+def read_text(png, row, font):
+    """The 32 characters of a text row; '?' where no glyph matches. Ink is any
+    colour other than the one at the cell's bottom-right pixel (always blank)."""
+    (w, h), px = pixels(png)
+    out = []
+    for col in range(32):
+        x0, y0 = col * 8, FIRST_LINE + row * 8
+        paper = px[x0 + 7, y0 + 7]
+        rows = tuple(sum(0x80 >> x for x in range(8) if px[x0 + x, y0 + y] != paper) for y in range(8))
+        out.append(font.get(rows, "?"))
+    return "".join(out)

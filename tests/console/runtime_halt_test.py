@@ -1,0 +1,61 @@
+#!/usr/bin/python3
+"""What a C program that divides by zero, overflows its stack or returns from main
+shows: it halts, with a red screen and a message for the first two."""
+import os
+import shutil
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import runtime_common as rc  # noqa: E402
+
+# program: (text expected on row 0 or 1, red screen)
+CASES = {
+    "divzero": ((0, "DIVISION BY ZERO"), True),
+    "overflow": ((0, "STACK OVERFLOW"), True),
+    "mainret": ((1, " RETURNED"), False),
+}
+
+
+def main():
+    bin_dir, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    programs = os.path.join(root, "tests", "runtime", "programs")
+    font = rc.load_font(os.path.join(root, "runtime", "font.asm"))
+    work = rc.scratch("runtime-halt-")
+    failures, passed, jobs, names = [], 0, [], []
+    try:
+        for name in CASES:
+            rom, error = rc.compile_c(bin_dir, work, os.path.join(programs, name + ".c"), 2)
+            if error:
+                failures.append(error)
+                continue
+            jobs.append((rom, rom[:-4] + ".png", 1.5, ()))
+            names.append(name)
+        for name, job, error in zip(names, jobs, rc.snap_all(root, jobs)):
+            if error:
+                failures.append(name + ": " + error)
+                continue
+            (row, text), red_screen = CASES[name]
+            problems = []
+            shown = rc.read_text(job[1], row, font)
+            if not shown.startswith(text):
+                problems.append("row %d shows %r, not %r" % (row, shown, text))
+            (w, h), px = rc.pixels(job[1])
+            if rc.is_red(px[w // 2, h - 20]) != red_screen:
+                problems.append("the screen is %sred" % ("not " if red_screen else ""))
+            green, red, _ = rc.read_checks(job[1]) if not red_screen else (None, None, None)
+            if not red_screen and green != 1:
+                problems.append("%s green blocks, not 1" % green)
+            if problems:
+                failures.append(name + ": " + "; ".join(problems))
+            else:
+                passed += 1
+        return rc.finish(failures, passed)
+    finally:
+        if not failures:
+            shutil.rmtree(work, ignore_errors=True)
+        else:
+            print("work files kept in " + work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
