@@ -19,3 +19,15 @@ for dir in pce nes; do
     fi
   done
 done
+# C examples: keldra compiles each and starts pcewright on the result.
+for src in examples/c/*.c; do
+  [ -e "$src" ] || continue
+  echo "compiling $src"
+  log=$(cd examples/c && "$bin/keldra" "$(basename "$src")" 2>&1) || status=$?
+  case "$log" in *"error(s)"*|*"Error(s)"*) status=1 ;; esac
+  if [ "${status:-0}" != 0 ]; then
+    printf '%s\n' "$log" >&2
+    echo "example $src failed" >&2
+    exit 1
+  fi
+done
