@@ -1,0 +1,266 @@
+// The built keldra: starting the assembler beside it or along PATH, exit statuses, bad input.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& p, const std::string& text, bool executable = false) {
+  std::ofstream(p, std::ios::binary) << text;
+  if (executable) fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs `program` in `dir` with an argument vector and a fixed environment; never a shell.
+// A run that takes more than 30 seconds is killed and fails the test.
+Outcome run(const fs::path& dir, const std::string& program, const std::vector<std::string>& args,
+        const std::vector<std::string>& env) {
+  Outcome r;
+  const fs::path out = dir / ".out", err = dir / ".err";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
+    std::vector<char*> argv, envp;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (const auto& e : env) envp.push_back(const_cast<char*>(e.c_str()));
+    envp.push_back(nullptr);
+    execve(program.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (waitpid(pid, &wstatus, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &wstatus, 0);
+      ADD_FAILURE() << program << " did not finish";
+      return r;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  r.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
+  r.out = read_file(out);
+  r.err = read_file(err);
+  return r;
+}
+
+// A private directory per test, removed afterwards.
+struct Sandbox {
+  fs::path dir;
+  Sandbox() {
+    std::string tmpl = (fs::temp_directory_path() / "keldra-e2e-XXXXXX").string();
+    dir = mkdtemp(tmpl.data());
+  }
+  ~Sandbox() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  fs::path sub(const std::string& name) {
+    fs::create_directories(dir / name);
+    return dir / name;
+  }
+  // A copy of the built keldra in `where`, so that what lies beside it is ours.
+  std::string keldra_in(const fs::path& where) {
+    fs::copy_file(WRIGHT_KELDRA, where / "keldra", fs::copy_options::overwrite_existing);
+    fs::permissions(where / "keldra", fs::perms::owner_all);
+    return (where / "keldra").string();
+  }
+  // A stand-in assembler that records its arguments, one per line, and ends with `status`.
+  void stand_in(const fs::path& where, const std::string& tag, int status) {
+    write_file(where / "pcewright",
+               "#!/bin/sh\necho " + tag + " > \"" + (dir / "args.txt").string() +
+                   "\"\nfor a in \"$@\"; do echo \"$a\" >> \"" + (dir / "args.txt").string() +
+                   "\"; done\nexit " + std::to_string(status) + "\n",
+               true);
+  }
+  std::string args() { return read_file(dir / "args.txt"); }
+};
+
+const char* const kBanner = "Keldra (v3.11, 2001/09/26, Brisel release)\n";
+
+TEST(Keldra, StartsTheAssemblerBesideItselfBeforeThePathOne) {
+  Sandbox s;
+  const fs::path bin = s.sub("bin"), path_dir = s.sub("path"), work = s.sub("work");
+  const std::string keldra = s.keldra_in(bin);
+  s.stand_in(bin, "beside", 7);
+  s.stand_in(path_dir, "path", 0);
+  write_file(work / "a.c", "int a;\n");
+  write_file(work / "b.c", "int b;\n");
+  Outcome r = run(work, keldra, {"keldra", "-v", "-cd", "-over", "a.c", "b.c"},
+              {"PATH=" + path_dir.string()});
+  EXPECT_EQ(r.status, 7);  // the assembler's status ends the run
+  EXPECT_EQ(s.args(), "beside\n-cd\n-over\n-S\n-l 3\n-m\na.s\n");
+  EXPECT_TRUE(fs::exists(work / "a.s"));
+  EXPECT_FALSE(fs::exists(work / "b.s"));  // the run ended with the assembler
+  EXPECT_EQ(r.out, std::string(kBanner) + "\nNo errors\n");
+}
+
+TEST(Keldra, FindsTheAssemblerAlongPath) {
+  Sandbox s;
+  const fs::path bin = s.sub("bin"), path_dir = s.sub("path"), work = s.sub("work");
+  const std::string keldra = s.keldra_in(bin);
+  s.stand_in(path_dir, "path", 3);
+  write_file(work / "x.s", "");
+  Outcome r = run(work, keldra, {"keldra", "-scd", "-overlay", "x.s"},
+              {"PATH=" + s.sub("empty").string() + ":" + path_dir.string()});
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(s.args(), "path\n-scd\n-over\nx.s\n");  // not compiled, assembled as named
+}
+
+TEST(Keldra, NamesAreKeptWholeForTheAssembler) {
+  Sandbox s;
+  const fs::path bin = s.sub("bin"), work = s.sub("work");
+  const std::string keldra = s.keldra_in(bin);
+  s.stand_in(bin, "beside", 0);
+  const std::string name(120, 'n');
+  write_file(work / (name + ".c"), "char c;\n");
+  Outcome r = run(work, keldra, {"keldra", name + ".c"}, {"PATH=/nonexistent"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(s.args(), "beside\n" + name + ".s\n");
+  EXPECT_TRUE(fs::exists(work / (name + ".s")));
+}
+
+TEST(Keldra, WithoutAnAssemblerTheRunFailsSilently) {
+  Sandbox s;
+  const fs::path bin = s.sub("bin"), work = s.sub("work");
+  const std::string keldra = s.keldra_in(bin);
+  write_file(work / "a.c", "int a;\n");
+  write_file(work / "b.c", "int b;\n");
+  Outcome r = run(work, keldra, {"keldra", "a.c", "b.c"}, {"PATH=" + s.sub("empty").string()});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(fs::exists(work / "b.s"));  // the next file is compiled, nothing started for it
+  EXPECT_EQ(r.out, std::string(kBanner) + "\nNo errors\n\nNo errors\n");
+}
+
+TEST(Keldra, AsmOnlyCompilesEveryFileAndStartsNothing) {
+  Sandbox s;
+  const fs::path bin = s.sub("bin"), work = s.sub("work");
+  const std::string keldra = s.keldra_in(bin);
+  s.stand_in(bin, "beside", 9);
+  write_file(work / "a.c", "int a;\n");
+  write_file(work / "b.c", "int b;\n");
+  Outcome r = run(work, keldra, {"keldra", "-tS", "a.c", "b.c"}, {});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(work / "a.s"));
+  EXPECT_TRUE(fs::exists(work / "b.s"));
+  EXPECT_FALSE(fs::exists(s.dir / "args.txt"));
+  EXPECT_NE(read_file(work / "a.s").find(";int a;\n"), std::string::npos);
+}
+
+TEST(Keldra, SourceDateEpochFixesTheHeaderDate) {
+  Sandbox s;
+  const fs::path work = s.sub("work");
+  write_file(work / "a.c", "");
+  Outcome r = run(work, WRIGHT_KELDRA, {"keldra", "-S", "a.c"}, {"SOURCE_DATE_EPOCH=1001498400"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(read_file(work / "a.s").find("\n; on Wed Sep 26 10:00:00 2001\n"), std::string::npos);
+}
+
+struct BadCase {
+  const char* what;
+  std::vector<std::string> args;
+  int status;
+  const char* out;   // expected standard output ("*" for not checked)
+  bool usage;        // usage text on standard error
+};
+
+TEST(Keldra, BadCommandLinesAndFiles) {
+  Sandbox s;
+  const fs::path work = s.sub("work");
+  write_file(work / "ok.c", "int a;\n");
+  fs::create_directories(work / "dir.s" / "inside");  // the output name is taken by a directory
+  write_file(work / "dir.c", "int a;\n");
+  const std::string banner = kBanner;
+  const BadCase cases[] = {
+      {"no file", {"keldra", "-S"}, 1, "", true},
+      {"no arguments", {"keldra"}, 1, "", true},
+      {"letter V", {"keldra", "-V", "ok.c"}, 1, "", true},
+      {"c without d", {"keldra", "-c", "ok.c"}, 1, "", true},
+      {"A without text", {"keldra", "-A", "ok.c"}, 1, "", true},
+      {"D without text", {"keldra", "-SD", "ok.c"}, 1, "", true},
+      {"missing source", {"keldra", "-S", "missing.c", "ok.c"}, 1, "*", false},
+      {"output name is a directory", {"keldra", "-S", "dir.c"}, 1, "*", false},
+  };
+  for (const BadCase& bc : cases) {
+    Outcome r = run(work, WRIGHT_KELDRA, bc.args, {});
+    EXPECT_EQ(r.status, bc.status) << bc.what;
+    if (std::string(bc.out) != "*") {
+      EXPECT_EQ(r.out, bc.out) << bc.what;
+    }
+    if (bc.usage) {
+      EXPECT_EQ(r.err.rfind(banner + "\nUSAGE: keldra [-options] infile\n\nOptions to compile step:\n", 0), 0u)
+          << bc.what << ": " << r.err;
+    } else {
+      EXPECT_EQ(r.err, "") << bc.what;
+    }
+  }
+  Outcome missing = run(work, WRIGHT_KELDRA, {"keldra", "-S", "missing.c", "ok.c"}, {});
+  EXPECT_EQ(missing.out, banner + "Open failure\n");
+  EXPECT_FALSE(fs::exists(work / "ok.s"));  // the run ended at once
+  EXPECT_FALSE(fs::exists(work / "missing.s"));
+  Outcome dir = run(work, WRIGHT_KELDRA, {"keldra", "-S", "dir.c"}, {});
+  EXPECT_NE(dir.out.find("Open failure : dir.s\n"), std::string::npos) << dir.out;
+  EXPECT_TRUE(fs::is_directory(work / "dir.s"));
+  for (const auto& entry : fs::directory_iterator(work))  // no temporary file left behind
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST(Keldra, BinaryAndNulFilledSourcesEndWithErrorsNotCrashes) {
+  Sandbox s;
+  const fs::path work = s.sub("work");
+  std::mt19937 rng(11);
+  std::string binary(20000, '\0');
+  for (char& ch : binary) ch = static_cast<char>(rng());
+  write_file(work / "bin.c", binary);
+  write_file(work / "nul.c", std::string("int a;\0\0\0int b;\n\0", 18));
+  Outcome r = run(work, WRIGHT_KELDRA, {"keldra", "-S", "bin.c"}, {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("\nError(s)\n"), std::string::npos);
+  EXPECT_TRUE(fs::exists(work / "bin.s"));
+  Outcome n = run(work, WRIGHT_KELDRA, {"keldra", "-S", "nul.c"}, {});
+  EXPECT_EQ(n.status, 1);
+  EXPECT_NE(n.out.find("null character in line"), std::string::npos) << n.out;
+}
+
+TEST(Keldra, RealAssemblerBuildsTheImage) {
+  Sandbox s;
+  const fs::path bin = s.sub("bin"), work = s.sub("work");
+  const std::string keldra = s.keldra_in(bin);
+  fs::copy_file(WRIGHT_PCEWRIGHT, bin / "pcewright");
+  write_file(work / "game.c",
+             "int count;\nchar buf[4];\n\nmain()\n{\n\tint i;\n\ti = 3;\n\tcount = i + 1;\n}\n");
+  Outcome r = run(work, keldra, {"keldra", "-v", "game.c"},
+              {"PCE_INCLUDE=" + std::string(WRIGHT_RUNTIME_DIR), "PATH=/nonexistent"});
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  EXPECT_TRUE(fs::exists(work / "game.pce")) << r.out;
+  // -v asks for the segment report (-S) on the assembler's console
+  EXPECT_NE(r.out.find("segment usage"), std::string::npos) << r.out;
+  EXPECT_GT(fs::file_size(work / "game.pce"), 8192u);
+}
+
+}  // namespace
