@@ -252,14 +252,17 @@ void rewrite_until_done(Compiler& c) {
   }
 }
 
-bool load_file(const std::string& path, InputFile& file) {
+// Include files come through the run's file-system stand-in when it has one.
+bool load_file(Compiler& c, const std::string& path, InputFile& file) {
+  if (path.empty()) return false;
+  file.name = path;
+  file.pos = 0;
+  if (c.env && c.env->read_source) return c.env->read_source(path, file.data);
   std::error_code ec;
-  if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return false;
+  if (!std::filesystem::is_regular_file(path, ec)) return false;
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  file.name = path;
   file.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  file.pos = 0;
   return !in.bad();
 }
 
@@ -323,7 +326,7 @@ long find_macro(Compiler& c, const std::string& name) {
     if (name_end == std::string::npos) break;
     const size_t text_end = table.find('\0', name_end + 1);
     if (text_end == std::string::npos) break;
-    if (same_name(name.c_str(), base + pos, NAME_SIGNIFICANT))
+    if (table[pos] != '%' && same_name(name.c_str(), base + pos, NAME_SIGNIFICANT))
       return static_cast<long>(name_end + 1);
     pos = text_end + 1;
   }
@@ -373,9 +376,9 @@ void do_include(Compiler& c) {
   name = as_path(name);
 
   InputFile file;
-  bool found = open == '"' && load_file(name, file);
+  bool found = open == '"' && load_file(c, name, file);
   for (size_t i = 0; !found && i < c.preproc.include_path.size(); ++i)
-    found = load_file(c.preproc.include_path[i] + name, file);
+    found = load_file(c, c.preproc.include_path[i] + name, file);
   if (!found) {
     compile_error(c, "Could not open include file");
   } else if (c.input.includes.size() >= static_cast<size_t>(INCLUDE_DEPTH)) {
@@ -423,7 +426,7 @@ void do_asm(Compiler& c) {
 
 void open_globals_header(Compiler& c) {
   InputFile file;
-  if (!load_file("globals.h", file)) return;
+  if (!load_file(c, "globals.h", file)) return;
   if (c.input.includes.size() >= static_cast<size_t>(INCLUDE_DEPTH)) {
     compile_error(c, "too many nested includes");
     return;
