@@ -1,6 +1,7 @@
 // The MML directive: the music language, its byte code and its reports.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -210,6 +211,52 @@ TEST(Mml, FailureStoresNothing) {
     EXPECT_GT(as.drv.error_count, errors) << out.str();
     EXPECT_EQ(as.rom.location_counter, 0x10);
     EXPECT_EQ(as.rom.image[0x10], 0xFF);
+  }
+}
+
+// byte code = (rest | volume | note)*; rest = 1 5 d; volume = 3 v; note = 4 lo hi [2 | 20..22] 5 d
+bool well_formed(const std::vector<uint8_t>& code, int size) {
+  for (int i = 0; i < size;) {
+    switch (code[i]) {
+      case 1:
+        if (i + 1 >= size || code[i + 1] != 5) return false;
+        i += 3;
+        break;
+      case 3:
+        if (i + 1 >= size || code[i + 1] % 17 != 0) return false;
+        i += 2;
+        break;
+      case 4:
+        i += 3;
+        if (i < size && (code[i] == 2 || (code[i] >= 20 && code[i] <= 22))) i++;
+        if (i >= size || code[i] != 5) return false;
+        i += 2;
+        break;
+      default:
+        return false;
+    }
+    if (i > size) return false;
+  }
+  return true;
+}
+
+// Random text: every compilation ends inside its space, with a byte count or a report.
+TEST(Mml, RandomText) {
+  std::mt19937 rng(10);
+  const std::string alphabet = "ABCDEFGRLOVTW0123456789#+-.&[]^> c";
+  std::ostringstream out;
+  Assembler as{pce_profile, out};
+  for (int round = 0; round < 3000; round++) {
+    std::string text;
+    for (size_t n = rng() % 40; n > 0; n--) text += alphabet[rng() % alphabet.size()];
+    int space = 7 + static_cast<int>(rng() % 60);
+    std::vector<uint8_t> buffer(static_cast<size_t>(space));
+    MmlState state;
+    int n = compile_mml(as, state, buffer.data(), space, text);
+    ASSERT_TRUE(n == -1 || (n >= 0 && n < space)) << text;
+    if (n >= 0) {
+      EXPECT_TRUE(well_formed(buffer, n)) << text;
+    }
   }
 }
 
