@@ -254,7 +254,9 @@ void call_function(Compiler& c, const std::string& name) {
     s.open_ranges -= n;
     if (s.open_ranges > 0) {
       const int enclosing = s.open_ranges - 1;
-      if (enclosing < ARG_RANGES && static_cast<size_t>(enclosing) < s.ranges.size())
+      // the enclosing range is still open when the ranges ran out: it goes on at the fill
+      if (enclosing < ARG_RANGES && static_cast<size_t>(enclosing) < s.ranges.size() &&
+          s.ranges[enclosing].end >= 0)
         s.fill = s.ranges[enclosing].end;
     } else {
       s.open_ranges = 0;
