@@ -196,6 +196,11 @@ void include_srecords(Assembler& as, const std::string& name) {
       report_error(as, "Invalid address!");
       break;
     }
+    if ((address & 0x1FFF) + static_cast<long>(data.size()) > BANK_SIZE) {
+      // the record would need the next bank: refuse it rather than drop its tail
+      report_error(as, "S-record data runs past the end of the bank!");
+      break;
+    }
     rom.current_page = static_cast<int>(address >> 13);
     rom.location_counter = static_cast<int>(address & 0x1FFF);
     if (first_data) {

@@ -13,17 +13,23 @@ namespace wright {
 
 namespace {
 
-// Decimal conversion as the C library's atoi reads it, clamped instead of overflowing.
-int to_level(const std::string& text) {
+// A level is a number and nothing else: blanks, an optional sign, digits, blanks.
+bool read_level(const std::string& text, long& value) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) i++;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  long value = 0;
-  while (i < text.size() && is_digit(text[i]) && value < 1000) value = value * 10 + (text[i++] - '0');
-  value = negative ? -value : value;
-  return value < 0 || value > 3 ? 2 : static_cast<int>(value);
+  const size_t digits = i;
+  value = 0;
+  for (; i < text.size() && is_digit(text[i]); i++)
+    if (value < 1000) value = value * 10 + (text[i] - '0');
+  if (i == digits) return false;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) i++;
+  if (negative) value = -value;
+  return i == text.size();
 }
+
+std::ostream& err_stream(Assembler& as) { return as.drv.err ? *as.drv.err : as.out; }
 
 void print_usage(Assembler& as) {
   std::ostream& out = as.out;
@@ -43,13 +49,26 @@ void print_usage(Assembler& as) {
          "infile : file to be assembled\n\n";
 }
 
-// Returns false when the run ends after the options (usage asked for).
-bool parse_options(Assembler& as, const std::vector<std::string>& args) {
+// -1 when the run goes on, else the exit status the run ends with.
+int parse_options(Assembler& as, const std::vector<std::string>& args) {
   Options& o = as.opt;
   bool pce = as.profile->type == PROFILE_PCE;
+  auto set_level = [&](const std::string& text) {
+    long level = 0;
+    read_level(text, level);
+    if (level < 0 || level > 3)
+      err_stream(as) << "Listing level " << level << " is out of range: -l takes 0 to 3; level 2 used\n";
+    o.list_level = level < 0 || level > 3 ? 2 : static_cast<int>(level);
+  };
+  long ignored = 0;
   for (size_t i = 1; i < args.size(); i++) {
     const std::string& a = args[i];
     if (a.empty() || a[0] != '-') {
+      if (o.input_count > 0) {
+        as.out << "Only one input file may be given: '" << o.input << "' and '" << a << "'!\n\n";
+        print_usage(as);
+        return 1;
+      }
       o.input = a;
       o.input_count++;
     } else if (a == "-s") {
@@ -62,16 +81,17 @@ bool parse_options(Assembler& as, const std::vector<std::string>& args) {
       o.header = false;
     } else if (a == "-srec") {
       o.srec = true;
-    } else if (a.compare(0, 2, "-l") == 0) {
-      // a final "-l" with no value keeps the default level
-      if (a == "-l") {
-        if (i + 1 < args.size()) o.list_level = to_level(args[++i]);
-      } else {
-        o.list_level = to_level(a.substr(2));
-      }
+    } else if (a == "-l") {
+      // only a number is a level: "-l -S" keeps both options
+      if (i + 1 < args.size() && read_level(args[i + 1], ignored))
+        set_level(args[++i]);
+      else
+        err_stream(as) << "Option '-l' needs a level from 0 to 3: ignored\n";
+    } else if (a.compare(0, 2, "-l") == 0 && read_level(a.substr(2), ignored)) {
+      set_level(a.substr(2));
     } else if (a == "-?") {
       print_usage(as);
-      return false;
+      return 0;
     } else if (pce && a == "-cd") {
       o.cd = 1;
     } else if (pce && a == "-scd") {
@@ -82,18 +102,20 @@ bool parse_options(Assembler& as, const std::vector<std::string>& args) {
       o.develo = true;
     } else if (pce && a == "-mx") {
       o.mx = true;
+    } else {
+      err_stream(as) << "Unknown option '" << a << "' ignored\n";
     }
   }
   if (o.overlay && !o.cd) {
     as.out << "Overlay option only valid for CD or SCD programs\n\n";
     print_usage(as);
-    return false;
+    return 1;
   }
   if (o.input_count == 0) {
     print_usage(as);
-    return false;
+    return 1;
   }
-  return true;
+  return -1;
 }
 
 void derive_names(Assembler& as) {
@@ -190,6 +212,23 @@ void between_passes(Assembler& as) {
   if (o.cd || o.develo || o.mx) relocate_symbol_banks(as);
 }
 
+// False (reported) when an output of this run would replace one of its own sources.
+bool outputs_spare_sources(Assembler& as) {
+  std::vector<std::string> names{image_file_name(as), as.drv.sym_fname};
+  if (as.listing.listing_requested && as.listing.list_level != 0) names.push_back(as.drv.lst_fname);
+  for (const std::string& name : names) {
+    FileIdentity id;
+    if (!file_identity(name, id)) continue;
+    for (const FileIdentity& source : as.src.opened) {
+      if (id == source) {
+        as.out << "Output file '" << name << "' is a source of this program: nothing written!\n";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 int write_output(Assembler& as) {
   const Options& o = as.opt;
   if (o.cd) return o.overlay ? write_overlay(as) : write_cd_track(as);
@@ -215,19 +254,25 @@ const MachineProfile& profile_for_program(const std::string& argv0, std::string*
 }
 
 int run_assembler(const std::vector<std::string>& args, std::ostream& out, const EnvLookup& env) {
+  return run_assembler(args, out, env, out);
+}
+
+int run_assembler(const std::vector<std::string>& args, std::ostream& out, const EnvLookup& env,
+                  std::ostream& err) {
   std::string program;
   const MachineProfile& profile = profile_for_program(args.empty() ? std::string() : args[0], &program);
   auto owned = std::make_unique<Assembler>(profile, out);
   Assembler& as = *owned;
   as.drv.program_name = program;
+  as.drv.err = &err;
   out << profile.title << "\n\n";
-  if (!parse_options(as, args)) return 0;
+  if (int status = parse_options(as, args); status >= 0) return status;
   as.listing.list_level = as.opt.list_level;
   derive_names(as);
 
   build_include_path(as, env ? env(profile.include_env) : nullptr);
-  if (push_source(as, as.drv.in_fname) != 0) {
-    out << "Can not open input file '" << as.drv.in_fname << "'!\n";
+  if (int status = push_source(as, as.drv.in_fname); status != 0) {
+    if (status < 0) out << "Can not open input file '" << as.drv.in_fname << "'!\n";
     return 1;
   }
   init_rom_image(as);
@@ -255,6 +300,8 @@ int run_assembler(const std::vector<std::string>& args, std::ostream& out, const
     out << "pass " << pass + 1 << "\n";
     run_pass(as);
     if (pass == 0) pack_procedures(as);
+    // every source is known now and nothing is written yet
+    if (pass == 0 && !outputs_spare_sources(as)) return 1;
     if (as.drv.error_count != 0) {
       out << "# " << as.drv.error_count << " error(s)\n";
       break;
@@ -262,23 +309,27 @@ int run_assembler(const std::vector<std::string>& args, std::ostream& out, const
     if (pass == 0) between_passes(as);
     rewind_source(as);
     if (pass == 0 && as.listing.listing_requested && as.listing.list_level != 0) {
-      as.listing.file.reset(std::fopen(as.drv.lst_fname.c_str(), "w"));
-      if (!as.listing.file) {
+      if (!as.listing.file.open(as.drv.lst_fname, false)) {
         out << "Can not open listing file '" << as.drv.lst_fname << "'!\n";
         return 1;
       }
       std::fprintf(as.listing.file.get(), "#[1]   %s\n", as.drv.in_fname.c_str());
     }
   }
+  // a source the last pass reached for the first time
+  if (!outputs_spare_sources(as)) return 1;
 
-  if (as.drv.error_count == 0) {
-    int status = write_output(as);
-    if (status != 0) return status;
+  int status = as.drv.error_count != 0 ? 1 : 0;
+  if (as.listing.file && !as.listing.file.commit()) {
+    out << "Can not write file '" << as.drv.lst_fname << "'!\n";
+    status = 1;
   }
-  as.listing.file.reset();
-  write_symbol_file(as);
+  if (as.drv.error_count == 0) {
+    if (int written = write_output(as); written != 0) return written;
+  }
+  if (write_symbol_file(as) != 0) status = 1;
   if (o.segments) print_segment_report(as);
-  return 0;
+  return status;
 }
 
 }  // namespace wright

@@ -42,12 +42,17 @@ struct DriverState {
   std::string lst_fname;
   std::string sym_fname;
   std::string bin_fname;
+  std::ostream* err = nullptr;  // warnings about the command line; null sends them to the console
 };
 
 // The profile a program started as `argv0` uses.
 const MachineProfile& profile_for_program(const std::string& argv0, std::string* program_name = nullptr);
 
-// One whole run: args[0] is the program name. Reports and progress go to `out`.
+// One whole run: args[0] is the program name. Reports and progress go to `out`, warnings
+// about the command line to `err` (to `out` in the first form). Returns the exit status:
+// 1 when anything was reported as an error or no input was given.
 int run_assembler(const std::vector<std::string>& args, std::ostream& out, const EnvLookup& env);
+int run_assembler(const std::vector<std::string>& args, std::ostream& out, const EnvLookup& env,
+                  std::ostream& err);
 
 }  // namespace wright

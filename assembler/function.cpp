@@ -5,9 +5,8 @@
 namespace wright {
 
 const Function* find_function(Assembler& as, std::string_view name) {
-  for (const Function* f = as.func.buckets[name_hash(name)]; f; f = f->next)
-    if (f->name == name) return f;
-  return nullptr;
+  auto it = as.func.index.find(name);
+  return it == as.func.index.end() ? nullptr : it->second;
 }
 
 // args = "(" [text] ("," [text])* ")"
@@ -117,6 +116,7 @@ void do_func(Assembler& as, int& pos) {
   Function*& head = as.func.buckets[name_hash(f.name)];
   f.next = head;
   head = &f;
+  as.func.index.insert_or_assign(std::string_view(f.name), &f);
 }
 
 }  // namespace wright

@@ -4,6 +4,8 @@
 #include <array>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "types.h"
 
@@ -20,6 +22,7 @@ struct Function {
 
 struct FunctionState {
   std::array<Function*, 256> buckets{};
+  std::unordered_map<std::string_view, const Function*> index;  // the latest definition of each name
   std::deque<Function> storage;
   // Argument texts of each active call, by call depth.
   std::array<std::array<std::string, 9>, MAX_FUNCTION_DEPTH + 1> args;

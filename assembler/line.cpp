@@ -61,6 +61,35 @@ int lookup_instruction(Assembler& as, int& pos) {
   return -1;
 }
 
+// Whether the operand at `pos` is one parenthesised group, optionally followed by ",x" or
+// ",y": other assemblers read that as indirection, this syntax as plain grouping.
+bool looks_indirect(const char* line, int pos) {
+  skip_blanks(line, pos);
+  if (line[pos] != '(') return false;
+  int depth = 0;
+  for (;; pos++) {
+    char c = line[pos];
+    if (c == '\0' || c == ';') return false;
+    if (c == '\'' && line[pos + 1] != '\0' && line[pos + 2] == '\'') {
+      pos += 2;  // a character constant may be a parenthesis
+      continue;
+    }
+    if (c == '(') depth++;
+    if (c == ')' && --depth == 0) break;
+  }
+  pos++;
+  skip_blanks(line, pos);
+  if (line[pos] == ',') {
+    pos++;
+    skip_blanks(line, pos);
+    char r = static_cast<char>(to_upper(static_cast<unsigned char>(line[pos])));
+    if (r != 'X' && r != 'Y') return false;
+    pos++;
+    skip_blanks(line, pos);
+  }
+  return line[pos] == '\0' || line[pos] == ';';
+}
+
 bool check_line_end(Assembler& as, int& pos) {
   const char* line = as.lb();
   skip_blanks(line, pos);
@@ -141,6 +170,8 @@ void assemble_line(Assembler& as) {
   if (define_label(as, location, true) < 0) return;
   as.line.line_loc = as.rom.location_counter;
   if (as.rom.current_section != SECTION_CODE) report_fatal(as, "Instructions not allowed in this section!");
+  if (as.final_pass() && looks_indirect(line, pos))
+    report_warning(as, "Parentheses only group here: use [ ] for indirection!");
   row->handler(as, pos);
   as.sym.last_label = nullptr;
 }

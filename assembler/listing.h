@@ -4,12 +4,13 @@
 #include <array>
 #include <cstdio>
 
+#include "output.h"
 #include "types.h"
 
 namespace wright {
 
 struct ListingState {
-  FilePtr file;
+  OutputFile file;  // renamed into place when the run ends
   int list_level = 2;
   bool listing_requested = false;
   int list_row_bytes = 3;

@@ -137,13 +137,10 @@ const Macro* find_macro(Assembler& as, int& pos) {
   }
   if (p == pos) return nullptr;
   std::string_view name(line + pos, p - pos);
-  for (const Macro* m = as.macro.buckets[name_hash(name)]; m; m = m->next) {
-    if (m->name == name) {
-      pos = p;
-      return m;
-    }
-  }
-  return nullptr;
+  auto it = as.macro.index.find(name);
+  if (it == as.macro.index.end()) return nullptr;
+  pos = p;
+  return it->second;
 }
 
 bool call_macro(Assembler& as, int& pos, const Macro* macro) {
@@ -306,6 +303,7 @@ void do_macro(Assembler& as, int& pos) {
   Macro*& head = m.buckets[name_hash(macro.name)];
   macro.next = head;
   head = &macro;
+  m.index.insert_or_assign(std::string_view(macro.name), &macro);
   m.defining = &macro;
   m.macro_defining = true;
 }

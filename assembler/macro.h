@@ -4,6 +4,8 @@
 #include <array>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "types.h"
@@ -29,6 +31,7 @@ struct MacroCursor {
 
 struct MacroState {
   std::array<Macro*, 256> buckets{};
+  std::unordered_map<std::string_view, const Macro*> index;  // the latest definition of each name
   std::deque<Macro> storage;
   bool macro_defining = false;
   Macro* defining = nullptr;

@@ -8,5 +8,8 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   if (args.empty()) args.emplace_back();
-  return wright::run_assembler(args, std::cout, [](const char* name) { return std::getenv(name); });
+  int status = wright::run_assembler(
+      args, std::cout, [](const char* name) { return std::getenv(name); }, std::cerr);
+  std::cout.flush();
+  return std::cout.fail() && status == 0 ? 1 : status;
 }

@@ -1,6 +1,7 @@
 #include "output.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <ostream>
 
 #include "assembler.h"
@@ -44,10 +46,17 @@ void write_banks(const Assembler& as, std::FILE* file) {
   std::fwrite(as.rom.image.data(), 1, static_cast<size_t>(bank_count(as)) * BANK_SIZE, file);
 }
 
-FilePtr create_image_file(Assembler& as, const char* message) {
-  FilePtr file(std::fopen(as.drv.bin_fname.c_str(), "wb"));
-  if (!file) as.out << format(message, as.drv.bin_fname.c_str());
-  return file;
+bool create_image_file(Assembler& as, OutputFile& file, const char* message) {
+  if (file.open(as.drv.bin_fname, true)) return true;
+  as.out << format(message, as.drv.bin_fname.c_str());
+  return false;
+}
+
+// 0 when the file is complete and in place, else 1 with the failure reported.
+int finish(Assembler& as, OutputFile& file, const std::string& name) {
+  if (file.commit()) return 0;
+  as.out << format("Can not write file '%s'!\n", name.c_str());
+  return 1;
 }
 
 // The page bank 0 starts in; a byte never written reads as page 7.
@@ -100,17 +109,93 @@ void write_symbol_line(std::FILE* file, const Symbol& sym) {
 
 }  // namespace
 
+bool OutputFile::open(const std::string& name, bool binary) {
+  discard();
+  final_ = name;
+  const char* mode = binary ? "wb" : "w";
+  struct stat st {};
+  const bool exists = ::stat(name.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // a device or a pipe cannot be replaced; it is written as it is
+    file_ = std::fopen(name.c_str(), mode);
+    return file_ != nullptr;
+  }
+  // a link stays a link: the file it points to is replaced
+  std::string target = name;
+  if (exists) {
+    if (char* real = ::realpath(name.c_str(), nullptr)) {
+      target = real;
+      std::free(real);
+    }
+  }
+  final_ = target;
+  std::string temp = target + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  mode_t perms = 0;
+  if (exists) {
+    perms = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    perms = 0666 & ~mask;
+  }
+  ::fchmod(fd, perms);
+  file_ = ::fdopen(fd, mode);
+  if (!file_) {
+    ::close(fd);
+    ::unlink(temp.c_str());
+    return false;
+  }
+  temp_ = temp;
+  return true;
+}
+
+bool OutputFile::commit() {
+  if (!file_) return false;
+  bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+  ok = std::fclose(file_) == 0 && ok;
+  file_ = nullptr;
+  if (temp_.empty()) return ok;
+  if (ok) ok = std::rename(temp_.c_str(), final_.c_str()) == 0;
+  if (!ok) ::unlink(temp_.c_str());
+  temp_.clear();
+  return ok;
+}
+
+void OutputFile::discard() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  temp_.clear();
+}
+
+bool file_identity(const std::string& name, FileIdentity& id) {
+  struct stat st {};
+  if (::stat(name.c_str(), &st) != 0) return false;
+  id = {static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  return true;
+}
+
+std::string image_file_name(const Assembler& as) {
+  const Options& o = as.opt;
+  if (o.cd) return as.drv.bin_fname;
+  if (o.develo || o.mx) return as.drv.base_name + ".mx";
+  if (o.srec) return as.drv.base_name + ".s28";
+  return as.drv.bin_fname;
+}
+
 int write_rom_image(Assembler& as) {
-  FilePtr file = create_image_file(as, "Can not open binary file '%s'!\n");
-  if (!file) return 1;
+  OutputFile file;
+  if (!create_image_file(as, file, "Can not open binary file '%s'!\n")) return 1;
   if (as.opt.header && as.profile->write_header) as.profile->write_header(as, file.get(), as.rom.highest_bank + 1);
   write_banks(as, file.get());
-  return 0;
+  return finish(as, file, as.drv.bin_fname);
 }
 
 int write_cd_track(Assembler& as) {
-  FilePtr file = create_image_file(as, "Can not open output file '%s'!\n");
-  if (!file) return 1;
+  // The boot area is read before the track is created: without it there is no track.
+  std::array<uint8_t, BOOT_SIZE> boot{};
   if (as.opt.header) {
     FilePtr ipl = open_on_path(as, "ipl.bin", "rb");
     if (!ipl) {
@@ -118,8 +203,15 @@ int write_cd_track(Assembler& as) {
       return 1;
     }
     // A short file leaves the rest of the boot area zero.
-    std::array<uint8_t, BOOT_SIZE> boot{};
     std::fread(boot.data(), 1, boot.size(), ipl.get());
+    if (std::ferror(ipl.get())) {
+      as.out << "Can not read CD boot file 'ipl.bin'!\n";
+      return 1;
+    }
+  }
+  OutputFile file;
+  if (!create_image_file(as, file, "Can not open output file '%s'!\n")) return 1;
+  if (as.opt.header) {
     // The information block: load sectors 2.. (8 of them) at 0x4000, start at 0x4028,
     // banks 0-3 in pages 2-5, load mode 0x60.
     static constexpr std::array<uint8_t, 14> info{0x00, 0x00, 0x02, 0x08, 0x00, 0x40, 0x28,
@@ -132,23 +224,23 @@ int write_cd_track(Assembler& as) {
   static constexpr std::array<uint8_t, SECTOR_SIZE> zeros{};
   for (long size = static_cast<long>(bank_count(as)) * BANK_SIZE; size < CD_MIN_DATA; size += SECTOR_SIZE)
     std::fwrite(zeros.data(), 1, zeros.size(), file.get());
-  return 0;
+  return finish(as, file, as.drv.bin_fname);
 }
 
 int write_overlay(Assembler& as) {
-  FilePtr file = create_image_file(as, "Can not open output file '%s'!\n");
-  if (!file) return 1;
+  OutputFile file;
+  if (!create_image_file(as, file, "Can not open output file '%s'!\n")) return 1;
   write_banks(as, file.get());
-  return 0;
+  return finish(as, file, as.drv.bin_fname);
 }
 
 int write_srec_file(Assembler& as, const std::string& name, const std::string& extension, int base_address) {
   as.out << (extension == "mx" ? "writing mx file... " : "writing s-record file... ");
   const std::string fname = name + "." + extension;
-  FilePtr file(std::fopen(fname.c_str(), "w"));
-  if (!file) {
+  OutputFile file;
+  if (!file.open(fname, false)) {
     as.out << format("can not open file '%s'!\n", fname.c_str());
-    return 0;
+    return 1;
   }
   const int banks = bank_count(as);
   for (int bank = 0; bank < banks; bank++) {
@@ -168,7 +260,7 @@ int write_srec_file(Assembler& as, const std::string& name, const std::string& e
   const int entry = first_page(as) * BANK_SIZE;
   const int sum = 4 + (entry >> 16) + ((entry >> 8) & 0xFF) + (entry & 0xFF);
   std::fprintf(file.get(), "S804%06X%02X", entry, ~sum & 0xFF);
-  file.reset();
+  if (finish(as, file, fname) != 0) return 1;
   as.out << "OK\n";
   return 0;
 }
@@ -194,9 +286,12 @@ void run_develo(Assembler& as) {
   }
 }
 
-void write_symbol_file(Assembler& as) {
-  FilePtr file(std::fopen(as.drv.sym_fname.c_str(), "w"));
-  if (!file) return;
+int write_symbol_file(Assembler& as) {
+  OutputFile file;
+  if (!file.open(as.drv.sym_fname, false)) {
+    as.out << format("Can not open symbol file '%s'!\n", as.drv.sym_fname.c_str());
+    return 1;
+  }
   std::fputs("Label\t\t\t\tAddr\tBank\n", file.get());
   std::fputs("-----\t\t\t\t----\t----\n", file.get());
   for (const Symbol* global : as.sym.buckets) {
@@ -210,6 +305,7 @@ void write_symbol_file(Assembler& as) {
       }
     }
   }
+  return finish(as, file, as.drv.sym_fname);
 }
 
 void print_segment_report(Assembler& as) {

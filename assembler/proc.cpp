@@ -11,9 +11,8 @@ namespace {
 constexpr int TRAMPOLINE_SIZE = 18;
 
 Procedure* find_proc(Assembler& as, std::string_view name) {
-  for (Procedure* p = as.proc.buckets[name_hash(name)]; p; p = p->next)
-    if (p->name == name) return p;
-  return nullptr;
+  auto it = as.proc.index.find(name);
+  return it == as.proc.index.end() ? nullptr : it->second;
 }
 
 Procedure* create_proc(Assembler& as, const std::string& name, int type) {
@@ -27,6 +26,7 @@ Procedure* create_proc(Assembler& as, const std::string& name, int type) {
   Procedure*& head = ps.buckets[name_hash(name)];
   p.next = head;
   head = &p;
+  ps.index.insert_or_assign(std::string_view(p.name), &p);
   if (ps.last)
     ps.last->link = &p;
   else

@@ -4,6 +4,8 @@
 #include <array>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "types.h"
 
@@ -29,6 +31,7 @@ struct Procedure {
 
 struct ProcState {
   std::array<Procedure*, 256> buckets{};
+  std::unordered_map<std::string_view, Procedure*> index;  // the latest of each name
   std::deque<Procedure> storage;
   Procedure* first = nullptr;
   Procedure* last = nullptr;

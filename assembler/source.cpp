@@ -1,5 +1,8 @@
 #include "source.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -9,14 +12,22 @@ namespace wright {
 
 namespace {
 
-bool is_separator(char c) { return c == '/' || c == '\\'; }
-
 bool read_whole_file(std::FILE* file, std::string& text) {
   text.clear();
   char chunk[65536];
   size_t got;
   while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
   return !std::ferror(file);
+}
+
+bool is_regular_file(const std::string& name) {
+  struct stat st {};
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+FilePtr open_regular(const std::string& name, const char* mode) {
+  if (!is_regular_file(name)) return nullptr;
+  return FilePtr(std::fopen(name.c_str(), mode));
 }
 
 }  // namespace
@@ -31,26 +42,28 @@ void build_include_path(Assembler& as, const char* value) {
     if (element.empty()) continue;  // the position does not move: later entries stay empty too
     std::string& entry = as.src.include_path[i];
     entry.assign(element);
-    if (!is_separator(entry.back())) entry += '/';
+    // a trailing backslash of a DOS-style setting marks a directory too
+    if (entry.back() == '\\') entry.back() = '/';
+    if (entry.back() != '/') entry += '/';
     rest.remove_prefix(element.size());
     while (!rest.empty() && rest.front() == ';') rest.remove_prefix(1);
   }
 }
 
 FilePtr open_on_path(const Assembler& as, const std::string& name, const char* mode) {
-  if (FilePtr file{std::fopen(name.c_str(), mode)}) return file;
+  if (FilePtr file = open_regular(name, mode)) return file;
   // An absolute name joined to a directory can never be found.
   if (!name.empty() && name.front() == '/') return nullptr;
   for (const std::string& entry : as.src.include_path) {
     if (entry.empty()) continue;
-    if (FilePtr file{std::fopen((entry + name).c_str(), mode)}) return file;
+    if (FilePtr file = open_regular(entry + name, mode)) return file;
   }
   // Last, the run-time library shipped beside the programs: <bin>/../share/wright/<profile>/.
   std::error_code error;
   std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return nullptr;
   std::filesystem::path library = exe.parent_path() / ".." / "share" / "wright" / (as.profile->type == 0 ? "pce" : "nes");
-  return FilePtr{std::fopen((library / name).c_str(), mode)};
+  return open_regular((library / name).string(), mode);
 }
 
 std::string_view extension_of(std::string_view name) {
@@ -84,8 +97,19 @@ int push_source(Assembler& as, const std::string& given) {
   }
   FilePtr file = open_on_path(as, name, "rb");
   if (!file) return -1;
+  struct stat st {};
+  if (::fstat(fileno(file.get()), &st) != 0) return -1;
+  if (st.st_size > SOURCE_FILE_MAX) {
+    if (src.stack.empty())
+      as.out << "Input file '" << name << "' is too large, max. 64 MB!\n";
+    else
+      report_error(as, "Include file too large, max. 64 MB!");
+    return 1;
+  }
   SourceLevel level;
   if (!read_whole_file(file.get(), level.text)) return -1;
+  const FileIdentity id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+  if (std::find(src.opened.begin(), src.opened.end(), id) == src.opened.end()) src.opened.push_back(id);
   level.if_depth = as.cond.cond_depth;
   level.name = name;
   src.stack.push_back(std::move(level));
@@ -122,9 +146,9 @@ void rewind_source(Assembler& as) {
 int next_line(Assembler& as) {
   char* line = as.lb();
   for (;;) {
-    std::memset(line, ' ', LINE_LAST + 1);
-    line[LINE_LAST + 1] = '\0';
-    line[LINE_SIZE - 1] = '\0';
+    // the prefix is blank; the text ends at its zero
+    std::memset(line, ' ', SOURCE_TEXT);
+    line[SOURCE_TEXT] = '\0';
 
     MacroState& m = as.macro;
     while (m.macro_expanding && m.active.next >= m.active.macro->body.size()) {
@@ -144,6 +168,8 @@ int next_line(Assembler& as) {
     const std::string& text = level.text;
     size_t p = level.pos;
     int col = SOURCE_TEXT;
+    int kept = 0;
+    bool too_long = false;
     while (p < text.size()) {
       char c = text[p++];
       if (c == '\n') break;
@@ -151,16 +177,24 @@ int next_line(Assembler& as) {
         if (p < text.size() && text[p] == '\n') p++;
         break;
       }
-      if (col > LINE_LAST) continue;
+      if (kept == SOURCE_LINE_MAX) {
+        too_long = true;
+        continue;
+      }
+      kept++;
       if (c == '\t') {
         int stop = SOURCE_TEXT + ((col - SOURCE_TEXT) / 8 + 1) * 8;
-        if (stop <= LINE_LAST + 1) col = stop;
+        while (col < stop) line[col++] = ' ';
         continue;
       }
       line[col++] = c;
     }
     level.pos = p;
     line[col] = '\0';
+    if (too_long) {
+      report_error(as, "Line too long!");
+      line[SOURCE_TEXT] = '\0';  // a cut line would assemble into something else
+    }
     return 0;
   }
 }

@@ -2,12 +2,25 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "types.h"
 
 namespace wright {
+
+// A file as the file system knows it, whatever name reached it.
+struct FileIdentity {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// A source larger than this is refused: it would only be a mistake (or a device).
+constexpr int64_t SOURCE_FILE_MAX = 64 << 20;
+// Characters of a source line that are kept; a longer line is reported.
+constexpr int SOURCE_LINE_MAX = 1023;
 
 struct SourceLevel {
   std::string text;      // the whole file
@@ -21,13 +34,15 @@ struct SourceState {
   std::array<char, LINE_SIZE> line_buffer{};
   std::array<std::string, 10> include_path;
   std::vector<SourceLevel> stack;  // at most MAX_INCLUDE_DEPTH levels
+  std::vector<FileIdentity> opened;  // every source file read, so no output replaces one
 };
 
 constexpr int INCLUDE_PATH_ENTRIES = 10;
 constexpr int PATH_ENTRY_MAX = 127;
 
 void build_include_path(Assembler& as, const char* value);
-// Opens `name` as given, then behind each include-path entry.
+// Opens `name` as given, then behind each include-path entry; only regular files are
+// opened (a device or a pipe could block or never end).
 FilePtr open_on_path(const Assembler& as, const std::string& name, const char* mode);
 // The extension of a name, from its last dot, or "" when a directory separator follows that dot.
 std::string_view extension_of(std::string_view name);

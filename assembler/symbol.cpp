@@ -9,18 +9,28 @@ namespace {
 const char* const RESERVED_COMMON[] = {"A", "X", "Y", "DEFINED", "HIGH", "LOW", "PAGE", "BANK", "SIZEOF"};
 const char* const RESERVED_PCE[] = {"VRAM", "PAL"};
 
-Symbol* search(Symbol* list, std::string_view name) {
-  for (Symbol* s = list; s; s = s->next)
-    if (s->name == name) return s;
-  return nullptr;
+Symbol* search(const SymbolState& sym, const Symbol* scope, std::string_view name) {
+  if (scope) {
+    auto it = sym.local_index.find(LocalKey{scope, name});
+    return it == sym.local_index.end() ? nullptr : it->second;
+  }
+  auto it = sym.index.find(name);
+  return it == sym.index.end() ? nullptr : it->second;
 }
 
-Symbol* create(Assembler& as, Symbol*& head, std::string_view name) {
-  Symbol& s = as.sym.storage.emplace_back();
+// A new global (scope null) or local name, first in its list.
+Symbol* create(Assembler& as, Symbol* scope, std::string_view name) {
+  SymbolState& sym = as.sym;
+  Symbol& s = sym.storage.emplace_back();
   s.name = name;
-  s.type = as.sym.if_expression ? SYM_UNDEFINED_IN_IF : SYM_UNDEFINED;
+  s.type = sym.if_expression ? SYM_UNDEFINED_IN_IF : SYM_UNDEFINED;
+  Symbol*& head = scope ? scope->locals : sym.buckets[name_hash(name)];
   s.next = head;
   head = &s;
+  if (scope)
+    sym.local_index.emplace(LocalKey{scope, s.name}, &s);
+  else
+    sym.index.emplace(s.name, &s);
   return &s;
 }
 
@@ -70,27 +80,25 @@ int read_symbol_name(Assembler& as, int& pos) {
 Symbol* find_symbol(Assembler& as, bool create_missing) {
   SymbolState& sym = as.sym;
   const std::string& name = sym.name_buffer;
-  Symbol** head;
+  Symbol* scope = nullptr;
   if (name[0] == '.') {
     if (!sym.scope_label) {
       report_error(as, "Local symbol not allowed here!");
       return nullptr;
     }
-    head = &sym.scope_label->locals;
-  } else {
-    head = &sym.buckets[name_hash(name)];
+    scope = sym.scope_label;
   }
-  if (Symbol* s = search(*head, name)) {
+  if (Symbol* s = search(sym, scope, name)) {
     s->refcount++;
     return s;
   }
-  return create_missing ? create(as, *head, name) : nullptr;
+  return create_missing ? create(as, scope, name) : nullptr;
 }
 
 Symbol* peek_symbol(Assembler& as, std::string_view name) {
   if (!name.empty() && name[0] == '.')
-    return as.sym.scope_label ? search(as.sym.scope_label->locals, name) : nullptr;
-  return search(as.sym.buckets[name_hash(name)], name);
+    return as.sym.scope_label ? search(as.sym, as.sym.scope_label, name) : nullptr;
+  return search(as.sym, nullptr, name);
 }
 
 int define_label(Assembler& as, int32_t value, bool is_address) {
@@ -150,12 +158,11 @@ int define_label(Assembler& as, int32_t value, bool is_address) {
 }
 
 void predefine_symbol(Assembler& as, std::string_view name, int32_t value) {
-  Symbol*& head = as.sym.buckets[name_hash(name)];
-  Symbol* s = search(head, name);
+  Symbol* s = search(as.sym, nullptr, name);
   if (!s) {
     bool saved = as.sym.if_expression;
     as.sym.if_expression = false;
-    s = create(as, head, name);
+    s = create(as, nullptr, name);
     as.sym.if_expression = saved;
   }
   s->type = SYM_DEFINED;

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "types.h"
 
@@ -40,8 +42,24 @@ struct Symbol {
   std::string name;
 };
 
+// A local name under its global label.
+struct LocalKey {
+  const Symbol* scope;
+  std::string_view name;
+  bool operator==(const LocalKey&) const = default;
+};
+struct LocalKeyHash {
+  size_t operator()(const LocalKey& k) const {
+    return std::hash<std::string_view>()(k.name) ^ (std::hash<const void*>()(k.scope) * 31);
+  }
+};
+
 struct SymbolState {
+  // The buckets give the symbol file its order; lookups go through the indexes, whose
+  // keys view the names of the stored records.
   std::array<Symbol*, 256> buckets{};
+  std::unordered_map<std::string_view, Symbol*> index;
+  std::unordered_map<LocalKey, Symbol*, LocalKeyHash> local_index;
   std::deque<Symbol> storage;  // records live until the run ends
   Symbol* scope_label = nullptr;
   Symbol* last_label = nullptr;

@@ -13,9 +13,10 @@ namespace wright {
 struct Assembler;
 
 // Columns of the line buffer: 0-25 hold the listing prefix, the text starts at 26.
-constexpr int LINE_SIZE = 160;       // 159 characters and the terminating zero
 constexpr int SOURCE_TEXT = 26;      // first column of the source text
-constexpr int LINE_LAST = 157;       // last column a source character may occupy
+// A source line of 1023 characters fits even when every one is a tab (8 columns).
+constexpr int LINE_LAST = SOURCE_TEXT + 1023 * 8 - 1;  // last column a source character may occupy
+constexpr int LINE_SIZE = LINE_LAST + 3;               // the text and the terminating zero
 constexpr int SYMBOL_NAME_MAX = 31;         // significant characters of a name
 constexpr int BANK_SIZE = 8192;
 constexpr int ROM_BANKS = 128;

@@ -418,9 +418,9 @@ TEST(StringArguments, SyntaxAndLimit) {
   } cases[] = {
       {" .include noquote", "Incorrect string syntax!"},
       {" .include \"open", "Incorrect string syntax!"},
-      // a line keeps 132 characters, so the longest name that fits is far below the limit
-      {" .include \"" + std::string(120, 'f') + "\"", "Can not open file!"},
-      {" .include \"" + std::string(121, 'f') + "\"", "Incorrect string syntax!"},
+      // the whole line is kept, so the name limit itself is reached
+      {" .include \"" + std::string(127, 'f') + "\"", "Can not open file!"},
+      {" .include \"" + std::string(128, 'f') + "\"", "String too long!"},
   };
   for (const Case& c : cases) {
     Result run = assemble(c.line);

@@ -1,6 +1,9 @@
 // Profile choice, command line, file names, passes and their stop conditions.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
+
 #include "driver.h"
 #include "harness.h"
 #include "nes.h"
@@ -30,7 +33,7 @@ TEST(Driver, ListingLevelArguments) {
     std::vector<std::string> args;
     bool listing;
   } cases[] = {{{"-l3"}, true}, {{"-l", "3"}, true}, {{"-l 3"}, true}, {{"-l9"}, true}, {{"-l-1"}, true},
-               {{"-list"}, false}, {{"-l0"}, false}, {{}, true}};
+               {{"-list"}, true}, {{"-l0"}, false}, {{"-l", "0"}, false}, {{"-l", "-S"}, true}, {{}, true}};
   for (const Case& c : cases) {
     Scratch s;
     s.write("t.asm", "\t.list\n\tnop\n");
@@ -60,13 +63,58 @@ TEST(Driver, DirectoryWithDotIsNoExtension) {
   EXPECT_TRUE(run.exists("dir.old/game.sym"));
 }
 
-TEST(Driver, LastInputNameWins) {
+// The command line decides the exit status before anything is assembled.
+TEST(Driver, CommandLineStatusAndMessages) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* message;  // printed on the console or the error stream
+    bool assembled;
+  } cases[] = {
+      {{}, 1, "pcewright [-options] [-? (for help)] infile\n", false},
+      {{"-?"}, 0, "infile : file to be assembled\n", false},
+      {{"-over", "a.asm"}, 1, "Overlay option only valid for CD or SCD programs\n\npcewright [-options]", false},
+      {{"a.asm", "b.asm"}, 1, "Only one input file may be given: 'a.asm' and 'b.asm'!\n\npcewright [-options]", false},
+      {{"a.asm", "-o", "a.pce"}, 1, "Only one input file may be given: 'a.asm' and 'a.pce'!\n", false},
+      {{"-x", "a.asm"}, 0, "Unknown option '-x' ignored\n", true},
+      {{"-list", "a.asm"}, 0, "Unknown option '-list' ignored\n", true},
+      {{"-l9", "a.asm"}, 0, "Listing level 9 is out of range: -l takes 0 to 3; level 2 used\n", true},
+      {{"-l", "-1", "a.asm"}, 0, "Listing level -1 is out of range: -l takes 0 to 3; level 2 used\n", true},
+      {{"-l", "a.asm"}, 0, "Option '-l' needs a level from 0 to 3: ignored\n", true},
+      {{"a.asm", "-l"}, 0, "Option '-l' needs a level from 0 to 3: ignored\n", true},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    s.write("a.asm", "\tnop\n");
+    s.write("b.asm", "\tnop\n");
+    auto run = s.run(c.args);
+    SCOPED_TRACE(c.args.empty() ? "" : c.args[0]);
+    EXPECT_EQ(run.status, c.status) << run.out;
+    EXPECT_NE(run.out.find(c.message), std::string::npos) << run.out;
+    EXPECT_EQ(run.exists("a.pce"), c.assembled);
+    EXPECT_EQ(run.exists("a.sym"), c.assembled);
+    EXPECT_FALSE(run.exists("b.pce"));
+  }
+  // the PC Engine options mean nothing to the NES profile, and it says so
   Scratch s;
   s.write("a.asm", "\tnop\n");
-  s.write("b.asm", "\tnop\n");
-  auto run = s.run({"a.asm", "b.asm"});
-  EXPECT_TRUE(run.exists("b.pce"));
-  EXPECT_FALSE(run.exists("a.pce"));
+  auto run = s.run({"-cd", "a.asm"}, "neswright");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("Unknown option '-cd' ignored\n"), std::string::npos) << run.out;
+  EXPECT_TRUE(run.exists("a.nes"));
+}
+
+TEST(Driver, WarningsAboutOptionsGoToTheErrorStream) {
+  Scratch s;
+  s.write("a.asm", "\tnop\n");
+  std::ostringstream out, err;
+  std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(s.dir());
+  int status = run_assembler({"pcewright", "-q", "a.asm"}, out, nullptr, err);
+  std::filesystem::current_path(saved);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(err.str(), "Unknown option '-q' ignored\n");
+  EXPECT_EQ(out.str().find("Unknown"), std::string::npos);
 }
 
 TEST(Driver, BankHoldsExactly8192Bytes) {
@@ -81,7 +129,7 @@ TEST(Driver, ErrorsInTheFirstPassStopBeforeTheSecond) {
   Scratch s;
   s.write("e.asm", "\tbogus\nlabel:\n");
   auto run = s.run({"e.asm"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1) << "errors fail the run";
   EXPECT_NE(run.out.find("pass 1\n"), std::string::npos);
   EXPECT_EQ(run.out.find("pass 2\n"), std::string::npos);
   EXPECT_NE(run.out.find("# 1 error(s)\n"), std::string::npos);

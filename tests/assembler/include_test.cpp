@@ -147,6 +147,27 @@ TEST(Incbin, InsideAProcedure) {
   EXPECT_TRUE(run.reported("PROC overflow!")) << run.out;
 }
 
+// A record that would run past the end of its bank is refused, not cut: its tail would be lost.
+TEST(Srecords, RecordPastTheEndOfTheBankIsAnError) {
+  std::vector<uint8_t> data(48);
+  for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<uint8_t>(i + 1);
+  struct Case {
+    int address;
+    size_t size;
+    bool fits;
+  } cases[] = {{0xFFF0, 48, false}, {0xFFF0, 16, true}, {0xDFFF, 2, false}, {0xDFFE, 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    Scratch s;
+    s.write("t.mx", s2(c.address, std::vector<uint8_t>(data.begin(), data.begin() + static_cast<long>(c.size))) +
+                        s2(0xE000, {0xEA}) + "S804000000FB\n");
+    s.write("a.asm", " .incbin \"t.mx\"\n");
+    Result run = s.run({"-raw", "a.asm"});
+    EXPECT_EQ(run.reported("S-record data runs past the end of the bank!"), !c.fits) << run.out;
+    EXPECT_EQ(run.status, c.fits ? 0 : 1) << run.out;
+  }
+}
+
 TEST(Srecords, PlacedByTheirAddresses) {
   Scratch s;
   std::string records = "; written by hand\n\n" + s2(0xC000, {1, 2, 3}) + s2(0xC010, {4, 5}) +

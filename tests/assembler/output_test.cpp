@@ -335,9 +335,9 @@ TEST(OutputFiles, UncreatableFileReportsAndSetsStatus) {
       {{"a.asm"}, "a.pce", "Can not open binary file 'a.pce'!\n", 1},
       {{"-cd", "a.asm"}, "a.iso", "Can not open output file 'a.iso'!\n", 1},
       {{"-scd", "-over", "a.asm"}, "a.ovl", "Can not open output file 'a.ovl'!\n", 1},
-      {{"-srec", "a.asm"}, "a.s28", "writing s-record file... can not open file 'a.s28'!\n", 0},
-      {{"-mx", "a.asm"}, "a.mx", "writing mx file... can not open file 'a.mx'!\n", 0},
-      {{"a.asm"}, "a.sym", "", 0},
+      {{"-srec", "a.asm"}, "a.s28", "writing s-record file... can not open file 'a.s28'!\n", 1},
+      {{"-mx", "a.asm"}, "a.mx", "writing mx file... can not open file 'a.mx'!\n", 1},
+      {{"a.asm"}, "a.sym", "Can not open symbol file 'a.sym'!\n", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.blocked);

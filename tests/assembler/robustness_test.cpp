@@ -40,7 +40,7 @@ TEST(Robustness, MutatedSourcesAreHandled) {
       if (text.empty()) text = "x";
     }
     auto run = assemble(text, {"-l", "3", "-m"});
-    ASSERT_EQ(run.status, 0) << text;
+    ASSERT_EQ(run.status, run.out.find("error(s)") == std::string::npos ? 0 : 1) << text << run.out;
   }
 }
 
@@ -49,7 +49,7 @@ TEST(Robustness, OverLongNamesAndLines) {
   std::string source = name + ":\n\t.dw " + name + "\n\t.db " + std::string(500, '(') + "1\n" +
                        std::string(1000, 'z') + "\n" + "\t.db \"" + std::string(400, 's') + "\n";
   auto run = assemble(source, {"-l", "3"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("error(s)"), std::string::npos);
 }
 

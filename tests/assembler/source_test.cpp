@@ -1,6 +1,7 @@
 // Include path, nested files and the line buffer rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "assembler.h"
@@ -17,7 +18,8 @@ TEST(Source, IncludePathEntries) {
   } cases[] = {
       {"/lib;;/inc/", {"/lib/", "/inc/"}},
       {";/lib", {}},
-      {"a\\;b", {"a\\", "b/"}},
+      {"a\\;b", {"a/", "b/"}},  // a trailing backslash is a separator too
+      {"a/;;;b\\", {"a/", "b/"}},
       {"one;two;three;four;five;six;seven;eight;nine;ten;eleven",
        {"one/", "two/", "three/", "four/", "five/", "six/", "seven/", "eight/", "nine/", "ten/"}},
   };
@@ -79,14 +81,40 @@ TEST(Source, LineEndsAndLengths) {
   ASSERT_GE(image.size(), 4u) << run.out;
   EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 4), hex("01 02 03 04"));
 
-  // 132 characters of text are kept: after the tab, ".db 7" fills text columns 8 to 12.
-  s.write("n.asm", "\t.db 7" + std::string(117, ' ') + "+1\n");  // "+1" in columns 130 and 131
-  run = s.run({"-raw", "n.asm"});
-  EXPECT_EQ(run.out.find("error"), std::string::npos) << run.out;
-  EXPECT_EQ(run.bytes("n.pce")[0], 8);
-  s.write("n.asm", "\t.db 7" + std::string(118, ' ') + "+1\n");  // the 1 falls in column 132
-  run = s.run({"-raw", "n.asm"});
-  EXPECT_TRUE(run.reported("Syntax error in expression!")) << run.out;
+}
+
+// A line of 1023 characters is kept whole, tabs and all, and in the listing too; one more
+// character is reported instead of being dropped.
+TEST(Source, LongLinesAreWholeOrReported) {
+  std::string values;
+  int count = 0;
+  while (5 + values.size() + 4 <= 1023) values += count++ ? ",$7F" : "$7F";
+  const std::string data_line = "\t.db " + values;  // one tab, ".db ", the values
+  const int pad = 1023 - static_cast<int>(data_line.size());
+  struct Case {
+    std::string line;
+    bool whole;
+  } cases[] = {
+      {data_line + std::string(pad, ' '), true},
+      {data_line + std::string(pad, '\t'), true},  // every tab is eight columns in the buffer
+      {data_line + std::string(pad + 1, ' '), false},
+  };
+  for (const Case& c : cases) {
+    Scratch s;
+    s.write("n.asm", "\t.list\n\t.org $8000\n" + c.line + "\n\t.db $01\n");
+    auto run = s.run({"-raw", "-l", "3", "n.asm"});
+    if (!c.whole) {
+      EXPECT_TRUE(run.reported("Line too long!")) << run.out.substr(0, 300);
+      EXPECT_EQ(run.status, 1);
+      continue;
+    }
+    EXPECT_EQ(run.out.find("error"), std::string::npos) << run.out.substr(0, 2000);
+    auto image = run.bytes("n.pce");
+    ASSERT_EQ(image.size(), 8192u);
+    EXPECT_EQ(std::count(image.begin(), image.begin() + count, 0x7F), count);
+    EXPECT_EQ(image[count], 0x01) << "every value of the long line was stored";
+    EXPECT_NE(run.text("n.lst").find(values), std::string::npos) << "the listing shows the whole line";
+  }
 }
 
 TEST(Source, UnclosedBlocksAtEndOfFile) {
@@ -119,7 +147,7 @@ TEST(Source, BinaryGarbageDoesNotCrash) {
   Scratch s;
   s.write_bytes("g.asm", garbage);
   auto run = s.run({"-l", "3", "g.asm"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("error(s)"), std::string::npos);
 }
 
