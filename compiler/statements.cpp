@@ -297,9 +297,10 @@ void continue_statement(Compiler& c) {
 // return = "return" [ expression ]
 void return_statement(Compiler& c) {
   if (!end_of_statement(c)) expression(c, true);
-  // the exit code releases from the outermost block's depth
+  // returns reach the exit code at the outermost block's depth
   gen_adjust_stack(c, c.statements.body_depth);
   gen_jump(c, c.statements.ret_label);
+  c.statements.returned = true;
 }
 
 // compound = "{" { local_declaration } { statement } "}"
@@ -462,7 +463,11 @@ void function_definition(Compiler& c) {
 
   // the last argument arrives in the primary; its offset already counts this push
   if (st.param_count != 0) gen_push_arg(c, 0);
+  st.returned = false;
   statement(c, true);
+  // Blocks nested in the outermost one keep their locals to the end; a return left from
+  // the outermost depth, so the way through the end must arrive there too.
+  if (st.returned) release_to(c, st.body_depth);
   define_label(c, st.ret_label);
   gen_adjust_stack(c, st.param_bytes);
   gen_return(c);

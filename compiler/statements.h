@@ -33,6 +33,7 @@ struct StatementState {
   // Stack depth of the function's outermost block once its declarations are done: where
   // the exit code expects the stack when a return jumps there.
   int body_depth = 0;
+  bool returned = false;  // a return statement jumps to the exit code
 };
 
 void function_definition(Compiler& c);
