@@ -132,6 +132,36 @@ __calls_r:				; call [__stack+Y]; afterwards drop that word
 	jmp __drop2
 .go:	jmp [__fcall]
 
+__ldb_sy:				; primary = byte at __stack+Y
+	lda [__stack],y
+	tax
+	cla
+	rts
+
+__ldw_sy:				; primary = word at __stack+Y
+	lda [__stack],y
+	tax
+	iny
+	lda [__stack],y
+	rts
+
+__stw_sy:				; word at __stack+Y = primary
+	sax
+	sta [__stack],y
+	sax
+	iny
+	sta [__stack],y
+	rts
+
+__addw_sy:				; primary += word at __stack+Y
+	sax
+	clc
+	adc [__stack],y
+	sax
+	iny
+	adc [__stack],y
+	rts
+
 __lea_s_r:				; primary = __stack + Y
 	tya
 	clc

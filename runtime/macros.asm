@@ -226,14 +226,13 @@ __lbne	.macro
 	.endm
 
 ; ---- stack-relative forms (offsets from __stack) -------------------------------
+; The common word forms call a routine with the offset in Y: five bytes a use.
 ; Offsets beyond one byte go through __lea_big and __ptr.
 
 __ldb_s	.macro
 	.if (\1) < 256
 	ldy #\1
-	lda [__stack],y
-	tax
-	cla
+	jsr __ldb_sy
 	.else
 	__big_ptr \1
 	__ldbp
@@ -243,10 +242,7 @@ __ldb_s	.macro
 __ldw_s	.macro
 	.if (\1) < 255
 	ldy #\1
-	lda [__stack],y
-	tax
-	iny
-	lda [__stack],y
+	jsr __ldw_sy
 	.else
 	__big_ptr \1
 	__ldwp
@@ -289,12 +285,8 @@ __stb_s	.macro
 
 __stw_s	.macro
 	.if (\1) < 255
-	sax
 	ldy #\1
-	sta [__stack],y
-	sax
-	iny
-	sta [__stack],y
+	jsr __stw_sy
 	.else
 	pha
 	phx
@@ -320,12 +312,7 @@ __stwi_s	.macro			; word constant \1 to stack offset \2; primary = \1
 __addw_s	.macro			; primary += word at stack offset \1
 	.if (\1) < 255
 	ldy #\1
-	sax
-	clc
-	adc [__stack],y
-	sax
-	iny
-	adc [__stack],y
+	jsr __addw_sy
 	.else
 	pha
 	phx

@@ -1,5 +1,20 @@
 /* One block per check, 16 to a row from text row 4: green when the check
  * holds, red when it fails. The screen test counts the blocks. */
+#ifdef __CC65__
+/* Only for the size comparison with cc65, which needs declarations. */
+#define const
+extern int font_base;
+int set_color_rgb(int, int, int, int);
+int put_raw(int, int, int);
+int put_string(char *, int, int);
+int put_number(int, int, int, int);
+int vram_addr(int, int);
+int poke(int, int);
+int pokew(int, int);
+int srand(int);
+int rand(void);
+#endif
+
 int nchk;
 
 check(ok) int ok; {

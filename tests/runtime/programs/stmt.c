@@ -8,9 +8,15 @@ char gbuf[16];
 static int hidden;
 const int squares[] = { 0, 1, 4, 9, 16, 25 };
 const char *words[] = { "ONE", "TWO", "THREE" };
+#ifdef __CC65__
+int (*fp)();
+#else
 int fp;
+#endif
 
+#ifndef SIZE_COMPARE
 #defpal(mypal, 0x1FF, 0x038, 7)
+#endif
 
 add(a, b) int a, b; { return a + b; }
 sub(a, b) int a, b; { return a - b; }
@@ -156,18 +162,22 @@ main() {
 	check((r & 0xFF) == 0x55);
 	pokew(&r, 0x1234);
 	check(r == 0x1234);
+#ifndef SIZE_COMPARE
 	/* colours are stored as green * 64 + red * 8 + blue */
 	check(farpeekw(mypal) == 463);
 	check(mypal[1] == 192 && mypal[2] == 7 && farpeekb(mypal) == 207);
+#endif
 	srand(77); i = rand(); j = rand();
 	srand(77);
 	check(rand() == i && rand() == j && i != j);
 	n = 1;
 	for (i = 0; i < 50; i++) if (rand() < 0) n = 0;
 	check(n);
+#ifndef SIZE_COMPARE
 	/* 42: video memory through vdc[] and vram[] */
 	vdc[0] = 0x7000;
 	vdc[2] = 0x4321;
 	check(vram[0x7000] == 0x4321);
+#endif
 	put_string("DONE", 20, 1);
 }
