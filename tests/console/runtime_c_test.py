@@ -16,6 +16,7 @@ LEVELS = (0, 1, 2)
 def main():
     bin_dir, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     programs = os.path.join(root, "tests", "runtime", "programs")
+    font = rc.load_font(os.path.join(root, "runtime", "font.asm"))
     work = rc.scratch("runtime-c-")
     failures, passed, jobs, names = [], 0, [], []
     try:
@@ -32,7 +33,15 @@ def main():
             if error:
                 failures.append(what + ": " + error)
                 continue
+            if "DONE" not in rc.read_text(job[1], 1, font):
+                # not finished yet: a loaded machine runs the emulator slower than real time
+                error = rc.snap(root, job[0], job[1], wait=6)
+                if error:
+                    failures.append(what + ": " + error)
+                    continue
             green, red, problems = rc.read_checks(job[1])
+            if "DONE" not in rc.read_text(job[1], 1, font):
+                problems.append("the program did not finish")
             if red:
                 problems.append("checks %s failed" % ", ".join(map(str, red)))
             if green + len(red) != PROGRAMS[name]:
