@@ -15,6 +15,7 @@ inline constexpr std::int64_t MIN_IMAGE_SECTORS = 300;
 inline constexpr std::size_t MAX_PARTS = 50;                 // boot area included
 inline constexpr std::size_t MAX_INPUT_FILES = MAX_PARTS - 1;
 inline constexpr std::int64_t TABLE_SECTOR = 12;             // where an overlay keeps the part table
+inline constexpr std::int64_t TABLE_FIELD_MAX = 0xFFFF;       // a table entry's sector and count are 16 bits
 
 // One row of the part table; sectors are counted from the start of the image.
 struct PartEntry {

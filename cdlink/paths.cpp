@@ -14,9 +14,8 @@ bool ends_in_separator(const std::string& text)
 
 File open_regular(const std::string& path)
 {
-    // A directory opens for reading here but is no part.
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    if (!std::filesystem::is_regular_file(path, ec))
         return nullptr;
     return File(std::fopen(path.c_str(), "rb"));
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "output_file.h"
 #include "paths.h"
 
 namespace cdlink {
@@ -144,7 +145,8 @@ int run_trackweld(const std::vector<std::string>& args, const Environment& env, 
             return 1;
         }
     }
-    if (args.empty()) {
+    // the output name alone would only replace that file with an empty image
+    if (args.size() < 2) {
         print_usage(out);
         return 1;
     }
@@ -168,6 +170,12 @@ int run_trackweld(const std::vector<std::string>& args, const Environment& env, 
         if (!part)
             return 1;
         const std::int64_t count = sectors_for(part->size);
+        // the table keeps 16 bits of each; a larger part would be recorded wrongly
+        if (count > TABLE_FIELD_MAX || next_sector > TABLE_FIELD_MAX) {
+            out << "File " << name << " does not fit the part table: sector numbers and counts above "
+                << TABLE_FIELD_MAX << " cannot be recorded\n";
+            return 1;
+        }
         table.push_back({next_sector, count});
         next_sector += count;
         parts.push_back(std::move(*part));
@@ -175,13 +183,13 @@ int run_trackweld(const std::vector<std::string>& args, const Environment& env, 
 
     const std::string& output_name = args[0];
     const std::string output_path = host_path(env.working_dir, output_name);
-    // Creating the output would truncate that input before it is read.
+    // The output would replace that input.
     if (is_output_an_input(output_path, parts)) {
         out << "Output file " << output_name << " is also an input file\n";
         return 1;
     }
-    File output(std::fopen(output_path.c_str(), "wb"));
-    if (!output) {
+    OutputFile output;
+    if (!output.open(output_path)) {
         out << "Could not create output file: " << output_name << "\n";
         return 1;
     }
@@ -202,7 +210,7 @@ int run_trackweld(const std::vector<std::string>& args, const Environment& env, 
             return 1;
         }
     }
-    if (std::fclose(output.release()) != 0) {
+    if (!output.commit()) {
         out << "Error writing output file " << output_name << "\n";
         return 1;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,17 +123,30 @@ protected:
     Bytes image(const std::string& name = "out.iso") { return read_file(root / name); }
 };
 
-TEST_F(TrackweldCli, OutputNameAloneGivesBootAreaAndZeroSectors)
+// A forgotten output name makes the program the output: that must not empty it.
+TEST_F(TrackweldCli, OutputNameAloneIsRefused)
+{
+    make_ipl();
+    const Bytes main = make("main.iso", 3 * SECTOR, 1);
+    const RunResult run = link({"main.iso"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, USAGE);
+    EXPECT_EQ(image("main.iso"), main);
+}
+
+TEST_F(TrackweldCli, SmallProgramIsPaddedToThreeHundredSectors)
 {
     const Bytes ipl = make_ipl();
-    const RunResult run = link({"out.iso"});
+    const Bytes main = make("main.iso", 100, 1);
+    const RunResult run = link({"out.iso", "main.iso"});
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_EQ(run.output, "");
 
     const Bytes out = image();
     ASSERT_EQ(out.size(), 300 * SECTOR);
     EXPECT_EQ(slice(out, 0, 2), expected_boot_area(ipl));
-    EXPECT_TRUE(all_zero(slice(out, 2, 298)));
+    EXPECT_EQ(slice(out, 2, 1), padded(main));
+    EXPECT_TRUE(all_zero(slice(out, 3, 297)));
 }
 
 TEST_F(TrackweldCli, MainProgramAndOverlayGetThePartTable)
@@ -392,7 +406,8 @@ TEST_F(TrackweldCli, AtMostFortyNineInputFiles)
 TEST_F(TrackweldCli, OutputThatCannotBeCreatedIsReported)
 {
     make_ipl();
-    const RunResult run = link({"no/such/dir/out.iso"});
+    make("main.iso", 100, 1);
+    const RunResult run = link({"no/such/dir/out.iso", "main.iso"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "Could not create output file: no/such/dir/out.iso\n");
 }
@@ -410,10 +425,50 @@ TEST_F(TrackweldCli, OutputNamingAnInputIsRefused)
     EXPECT_EQ(read_file(root / "ipl.bin"), ipl);
 }
 
+// Inputs whose place or size the 16-bit part table cannot hold are refused before any output.
+TEST_F(TrackweldCli, PartTableOverflowIsRefused)
+{
+    make_ipl();
+    make("main.iso", 100, 1);
+    const struct {
+        std::vector<std::pair<std::string, std::uintmax_t>> parts;
+        std::string refused;
+    } cases[] = {
+        {{{"big.ovl", 65536 * SECTOR}}, "big.ovl"},   // 65536 sectors
+        {{{"a.bin", 65533 * SECTOR}, {"b.bin", SECTOR}, {"c.ovl", 1}}, "c.ovl"},  // starts at 65536
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"out.iso"};
+        for (const auto& [name, size] : c.parts) {
+            std::ofstream(root / name).close();
+            fs::resize_file(root / name, size);  // sparse: nothing is written
+            args.push_back(name);
+        }
+        const RunResult run = link(args);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, "File " + c.refused +
+                                  " does not fit the part table: sector numbers and counts above 65535 cannot be recorded\n");
+        EXPECT_FALSE(fs::exists(root / "out.iso"));
+    }
+}
+
+// A pipe or a device is no part: reading one could block for ever or never end.
+TEST_F(TrackweldCli, OnlyRegularFilesAreParts)
+{
+    make_ipl();
+    ASSERT_EQ(mkfifo((root / "fifo.ovl").c_str(), 0600), 0);
+    for (const std::string name : {"fifo.ovl", "/dev/zero"}) {
+        const RunResult run = link({"out.iso", name});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.output, "Could not open file: " + name + "\nOperation aborted\n\n");
+    }
+}
+
 TEST_F(TrackweldCli, FailedWritesAreReportedAsFailures)
 {
     make_ipl();
     make("main.iso", 3 * SECTOR, 1);
+    const Bytes previous = make("out.iso", 10, 3);
     const struct {
         rlim_t limit;
         std::vector<std::string> args;
@@ -421,13 +476,20 @@ TEST_F(TrackweldCli, FailedWritesAreReportedAsFailures)
     } cases[] = {
         {2048, {"out.iso", "main.iso"}, "Error writing output file while processing ipl.bin\n"},
         {4096 + 2048, {"out.iso", "main.iso"}, "Error writing output file while processing main.iso\n"},
-        {8192, {"out.iso"}, "Error writing output file out.iso\n"},
+        {4096 + 3 * 2048 + 2048, {"out.iso", "main.iso"}, "Error writing output file out.iso\n"},
     };
     for (const auto& c : cases) {
         const RunResult run = link(c.args, {.file_size_limit = c.limit});
         EXPECT_EQ(run.status, 1) << c.message;
         EXPECT_EQ(run.output, c.message);
+        EXPECT_EQ(image(), previous) << "the earlier image stays as it was";
+        EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 3)
+            << "no partial file is left behind";
     }
+    // a device is written in place, and its write errors count
+    const RunResult full = link({"/dev/full", "main.iso"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.output, "Error writing output file while processing ipl.bin\n");
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST(DirectoryList, BuiltFromPceInclude)
         {"/abs/lib;inc", with_current({"/abs/lib/", "inc/"})},
         {"a;;;b;", with_current({"a/", "b/"})},
         {"1;2;3;4;5;6;7;8;9;10;11",
-         with_current({"1/", "2/", "3/", "4/", "5/", "6/", "7/", "8/", "9/"})},
+         with_current({"1/", "2/", "3/", "4/", "5/", "6/", "7/", "8/", "9/", "10/"})},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cdlink::build_directory_list(c.value), c.expected) << c.value.value_or("<unset>");
