@@ -37,6 +37,11 @@ __drop2:				; release one word; A, X stay
 	inc <__stack+1
 .2:	rts
 
+__release6:
+	ldy #6
+	bra __release_y
+__release4:
+	ldy #4
 __release_y:				; release Y bytes; A, X stay
 	pha
 	tya
@@ -132,12 +137,34 @@ __calls_r:				; call [__stack+Y]; afterwards drop that word
 	jmp __drop2
 .go:	jmp [__fcall]
 
+__ldb_s6:
+	ldy #6
+	bra __ldb_sy
+__ldb_s4:
+	ldy #4
+	bra __ldb_sy
+__ldb_s2:
+	ldy #2
+	bra __ldb_sy
+__ldb_s0:
+	cly
 __ldb_sy:				; primary = byte at __stack+Y
 	lda [__stack],y
 	tax
 	cla
 	rts
 
+__ldw_s6:
+	ldy #6
+	bra __ldw_sy
+__ldw_s4:
+	ldy #4
+	bra __ldw_sy
+__ldw_s2:
+	ldy #2
+	bra __ldw_sy
+__ldw_s0:
+	cly
 __ldw_sy:				; primary = word at __stack+Y
 	lda [__stack],y
 	tax
@@ -145,6 +172,17 @@ __ldw_sy:				; primary = word at __stack+Y
 	lda [__stack],y
 	rts
 
+__stw_s6:
+	ldy #6
+	bra __stw_sy
+__stw_s4:
+	ldy #4
+	bra __stw_sy
+__stw_s2:
+	ldy #2
+	bra __stw_sy
+__stw_s0:
+	cly
 __stw_sy:				; word at __stack+Y = primary
 	sax
 	sta [__stack],y
@@ -153,6 +191,17 @@ __stw_sy:				; word at __stack+Y = primary
 	sta [__stack],y
 	rts
 
+__addw_s6:
+	ldy #6
+	bra __addw_sy
+__addw_s4:
+	ldy #4
+	bra __addw_sy
+__addw_s2:
+	ldy #2
+	bra __addw_sy
+__addw_s0:
+	cly
 __addw_sy:				; primary += word at __stack+Y
 	sax
 	clc

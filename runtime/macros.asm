@@ -175,6 +175,9 @@ __addmi	.macro			; __stack += \1 (the second operand is always __stack)
 	.if (\1) = 2
 	jsr __drop2
 	.else
+	 .if ((\1) = 4) | ((\1) = 6)
+	jsr __release\1
+	 .else
 	 .if ((\1) > 0) & ((\1) < 256)
 	ldy #\1
 	jsr __release_y
@@ -188,6 +191,7 @@ __addmi	.macro			; __stack += \1 (the second operand is always __stack)
 	ldy #high(\1)
 	jsr __addmi_w
 	  .endif
+	 .endif
 	 .endif
 	.endif
 	.endm
@@ -226,13 +230,22 @@ __lbne	.macro
 	.endm
 
 ; ---- stack-relative forms (offsets from __stack) -------------------------------
-; The common word forms call a routine with the offset in Y: five bytes a use.
+; The common forms call a routine with the offset in Y (five bytes a use), or an
+; entry that loads Y itself for the offsets 0, 2, 4 and 6 (three bytes).
 ; Offsets beyond one byte go through __lea_big and __ptr.
+
+__sy	.macro			; \1 = routine family, \2 = offset
+	.if ((\2) & 1) = 0 & (\2) < 8
+	jsr \1\2
+	.else
+	ldy #\2
+	jsr \1y
+	.endif
+	.endm
 
 __ldb_s	.macro
 	.if (\1) < 256
-	ldy #\1
-	jsr __ldb_sy
+	__sy __ldb_s,\1
 	.else
 	__big_ptr \1
 	__ldbp
@@ -241,8 +254,7 @@ __ldb_s	.macro
 
 __ldw_s	.macro
 	.if (\1) < 255
-	ldy #\1
-	jsr __ldw_sy
+	__sy __ldw_s,\1
 	.else
 	__big_ptr \1
 	__ldwp
@@ -285,8 +297,7 @@ __stb_s	.macro
 
 __stw_s	.macro
 	.if (\1) < 255
-	ldy #\1
-	jsr __stw_sy
+	__sy __stw_s,\1
 	.else
 	pha
 	phx
@@ -311,8 +322,7 @@ __stwi_s	.macro			; word constant \1 to stack offset \2; primary = \1
 
 __addw_s	.macro			; primary += word at stack offset \1
 	.if (\1) < 255
-	ldy #\1
-	jsr __addw_sy
+	__sy __addw_s,\1
 	.else
 	pha
 	phx

@@ -85,7 +85,10 @@ TEST(Runtime, MacrosChooseTheirAddressing) {
       {"\t__ldb\t_c\n", "AE ?? 24 62"},                // char: zero-extended
       {"\t__ldwi\t-2\n", "A2 FE A9 FF"},
       {"\t__addwi\t1\n", "E8 D0 01 1A"},
-      {"\t__ldw_s\t4\n", "A0 04 20 ?? ??"},          // offset in Y, then a routine
+      {"\t__ldw_s\t5\n", "A0 05 20 ?? ??"},          // offset in Y, then a routine
+      {"\t__ldw_s\t4\n", "20 ?? ??"},                // small even offsets: an entry of their own
+      {"\t__addmi\t-4,__stack\n", "A0 04 20 ?? ??"},
+      {"\t__addmi\t4,__stack\n", "20 ?? ??"},
       {"\t__stb_s\t2\n", "22 A0 02 91 02 22"},
       {"\t__lbeq\tLL9\nLL9:\n", "D0 03 4C 05 F0"},
       {"\t__phb\t1\n", "8A 48"},
