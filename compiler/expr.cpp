@@ -11,14 +11,24 @@ namespace keldra {
 
 namespace {
 
+// The rest of the current line; it ends at the line's terminating zero.
+const char* rest(const Compiler& c) {
+  const InputState& in = c.input;
+  return in.src_pos < in.src_line.size() ? in.src_line.c_str() + in.src_pos : "";
+}
+
 // The character k places after the current one, 0 past the end of the line.
 int peek(const Compiler& c, size_t k) {
-  const InputState& in = c.input;
-  for (size_t i = 0; i <= k; ++i) {
-    const size_t at = in.src_pos + i;
-    if (at >= in.src_line.size() || in.src_line[at] == 0) return 0;
-  }
-  return in.src_line[in.src_pos + k] & 0x7f;
+  const char* p = rest(c);
+  for (size_t i = 0; i < k; ++i)
+    if (p[i] == 0) return 0;
+  return p[k] & 0x7f;
+}
+
+// Blanks are skipped only when there are any: the levels look at every operand.
+void skip_to_token(Compiler& c) {
+  const int ch = peek(c, 0);
+  if (ch == 0 || is_blank(ch)) skip_blanks(c);
 }
 
 // An operator that counts only when none of `not_after` follows its text.
@@ -29,16 +39,17 @@ struct BinaryOp {
 };
 
 bool at_operator(Compiler& c, const BinaryOp& op) {
-  const size_t n = std::strlen(op.text);
-  for (size_t i = 0; i < n; ++i)
-    if (peek(c, i) != op.text[i]) return false;
-  const int after = peek(c, n);
+  const char* p = rest(c);
+  size_t n = 0;
+  for (; op.text[n]; ++n)
+    if ((p[n] & 0x7f) != op.text[n] || p[n] == 0) return false;
+  const int after = p[n] & 0x7f;
   return after == 0 || std::strchr(op.not_after, after) == nullptr;
 }
 
 template <size_t N>
 const BinaryOp* find_operator(Compiler& c, const BinaryOp (&ops)[N]) {
-  skip_blanks(c);
+  skip_to_token(c);
   for (const BinaryOp& op : ops)
     if (at_operator(c, op)) return &op;
   return nullptr;
@@ -135,7 +146,7 @@ const BinaryOp kCompound[] = {
 };
 
 bool at_pair(Compiler& c, int a, int b) {
-  skip_blanks(c);
+  skip_to_token(c);
   return peek(c, 0) == a && peek(c, 1) == b;
 }
 
@@ -231,7 +242,7 @@ int primary_global(Compiler& c, LValue& lv, SymbolEntry* e) {
     if (e->ident == ID_POINTER) lv.pointee = e->type;
     return 1;
   }
-  skip_blanks(c);
+  skip_to_token(c);
   const bool follows = cur_char(c) == '[' || cur_char(c) == '(';
   if (!e->far) {
     gen_immediate(c, OPK_SYMBOL, 0, e->name);
@@ -284,7 +295,7 @@ void expression(Compiler& c, bool commas) {
 // assign = conditional [ ( "=" | "-=" | "+=" | ... | "|=" ) assign ]
 int parse_assign(Compiler& c, LValue& lv) {
   const int k = parse_conditional(c, lv);
-  skip_blanks(c);
+  skip_to_token(c);
   if (peek(c, 0) == '=' && peek(c, 1) != '=') {
     take_char(c);
     if (!k) {
@@ -321,7 +332,7 @@ int parse_assign(Compiler& c, LValue& lv) {
 // conditional = logical_or { "?" logical_or ":" logical_or }
 int parse_conditional(Compiler& c, LValue& lv) {
   const int k = parse_logical_or(c, lv);
-  skip_blanks(c);
+  skip_to_token(c);
   if (cur_char(c) != '?') return k;
   if (k) load_value(c, lv);
   while (match_text(c, "?")) {
@@ -406,7 +417,7 @@ int parse_multiplicative(Compiler& c, LValue& lv) {
 //       | postfix [ "++" | "--" ]
 int parse_unary(Compiler& c, LValue& lv) {
   ExprState& x = c.expr;
-  skip_blanks(c);
+  skip_to_token(c);
   const int ch = peek(c, 0);
   const int next = peek(c, 1);
   if ((ch == '+' || ch == '-') && next == ch) {
@@ -486,7 +497,7 @@ int parse_postfix(Compiler& c, LValue& lv) {
   SymbolEntry* const s = lv.symbol;
   bool suffixed = false;
   for (;;) {
-    skip_blanks(c);
+    skip_to_token(c);
     const int ch = cur_char(c);
     if (ch == '[') {
       take_char(c);
@@ -543,7 +554,7 @@ int parse_postfix(Compiler& c, LValue& lv) {
 // primary = "(" assign ")" | "sizeof" "(" ... ")" | name | number | char | string
 int parse_primary(Compiler& c, LValue& lv) {
   lv = LValue{};
-  skip_blanks(c);
+  skip_to_token(c);
   if (cur_char(c) == '(') {
     take_char(c);
     c.expr.vram_deref = false;
@@ -560,7 +571,7 @@ int parse_primary(Compiler& c, LValue& lv) {
     if (SymbolEntry* e = find_local(c, name)) return primary_local(c, lv, e);
     SymbolEntry* e = find_global(c, name);
     if (e && e->ident != ID_FUNCTION) return primary_global(c, lv, e);
-    skip_blanks(c);
+    skip_to_token(c);
     if (cur_char(c) != '(') {
       if (e) {
         lv.symbol = e;
@@ -627,7 +638,7 @@ void store_value(Compiler& c, LValue& lv) {
 int parse_number(Compiler& c, int& value) {
   bool negative = false;
   for (;;) {
-    skip_blanks(c);
+    skip_to_token(c);
     const int ch = cur_char(c);
     if (ch != '+' && ch != '-') break;
     take_char(c);
@@ -650,7 +661,7 @@ int parse_number(Compiler& c, int& value) {
 
 // char = "'" { character | escape } "'" ; the last two characters count
 int parse_char_constant(Compiler& c, int& value) {
-  skip_blanks(c);
+  skip_to_token(c);
   if (cur_char(c) != '\'') return 0;
   take_char(c);
   unsigned v = 0;
@@ -668,7 +679,7 @@ int parse_char_constant(Compiler& c, int& value) {
 
 // string = '"' { character | escape } '"' ; stored in the literal pool with a zero byte
 int parse_string_literal(Compiler& c, int& offset) {
-  skip_blanks(c);
+  skip_to_token(c);
   if (cur_char(c) != '"') return 0;
   take_char(c);
   auto& pool = c.symbols.literal_pool;
