@@ -70,12 +70,18 @@ main() {
 	farmemget(buf, words, 4);
 	rec(buf[0] == 1 && buf[1] == 0 && buf[2] == 2);
 	rec(farpeekb(words) == 1 && words[5] == 6);
-	/* 21: frames */
+	/* 21: the video data port: the address, then register 2 */
+	vdc[0] = 0x6100;
+	vreg(2);
+	*vram = 0x77;
+	*vram = 0x78;
+	rec(vram[0x6100] == 0x77 && vram[0x6101] == 0x78);
+	/* 22: frames */
 	t = 0;
 	vsync();
 	vsync(3);
 	rec(1);
-	/* 22: sprites */
+	/* 23: sprites */
 	spr_set(5);
 	spr_x(10);
 	spr_y(20);
@@ -94,12 +100,12 @@ main() {
 	spr_show(5);
 	satb_update();
 	rec(vram[a] == 84);
-	/* 28: memory */
+	/* 29: memory */
 	poke(buf + 4, 0x3C);
 	rec(buf[4] == 0x3C);
 	pokew(buf + 5, 0x1357);
 	rec(buf[5] == 0x57 && buf[6] == 0x13);
-	/* 30: cls */
+	/* 31: cls */
 	cls();
 	rec(bat(1, 20) == chr(' ') && bat(63, 31) == chr(' '));
 	cls(0x0123);
