@@ -2,6 +2,7 @@
 // path, assembler blocks and equates, and what bad input gets.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -417,6 +418,50 @@ TEST(AsmBlocks, EquatesAreWrittenAtOnce) {
   EXPECT_EQ(body.find("VSYNC_RATE\t= 60 ; per second\n"), 0u) << body;
   EXPECT_LT(body.find("VSYNC_RATE"), body.find(".include"));
   EXPECT_NE(body.find("illegal symbol name"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+std::string seed(const std::string& name) {
+  std::string here = __FILE__;
+  std::ifstream in(here.substr(0, here.rfind("/tests/compiler/")) + "/tests/fuzz/compile_seeds/" +
+                   name);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The bad-input seeds of the fuzz corpus: each ends with its message, none hangs or crashes.
+TEST(BadInput, SeedsGiveTheirMessages) {
+  struct Case {
+    const char* file;
+    const char* message;  // nullptr: no error is due
+  } cases[] = {
+      {"unterminated_comment.c", "unterminated comment"},
+      {"endif_without_if.c", "no matching #if..."},
+      {"recursive_macros.c", "recursive macro"},
+      {"self_include.c", "too many nested includes"},
+      {"missing_include.c", "Could not open include file"},
+      {"macro_table_full.c", "macro table full"},
+      {"asm_without_end.c", nullptr},
+      {"graphics_errors.c", "Unknown include directive"},
+      {"quotes_and_names.c", "missing quote"},
+  };
+  for (const auto& k : cases) {
+    const std::string text = seed(k.file);
+    ASSERT_FALSE(text.empty()) << k.file;
+    auto r = compile_source(text);
+    if (k.message) {
+      EXPECT_NE(r.generated.find(std::string("******  ") + k.message + "  ******"),
+                std::string::npos)
+          << k.file << "\n" << r.generated.substr(0, 3000);
+      EXPECT_EQ(r.status, 1) << k.file;
+    } else {
+      EXPECT_EQ(r.status, 0) << k.file << "\n" << r.generated;
+    }
+  }
 }
 
 }  // namespace

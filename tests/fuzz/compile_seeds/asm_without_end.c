@@ -1,0 +1,3 @@
+#asm
+  lda #1
+/* no end */

@@ -1,0 +1,5 @@
+#endif
+#else
+int a;
+#ifdef X
+int b;

@@ -1,0 +1,5 @@
+s = "open string
+c = 'x
+#define
+#undef
+#asmdef

@@ -1,0 +1,2 @@
+#include "test.c"
+int a;
