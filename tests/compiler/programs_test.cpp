@@ -69,3 +69,48 @@ TEST(GameProgram, IsOfRealSizeAndUsesTheLibrary) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string read_seed(const std::string& name) {
+  std::ifstream in(std::string(WRIGHT_PROGRAMS_DIR) + "/../../fuzz/compile_seeds/" + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The front end's seeds of the fuzz corpus: the good ones compile, the bad ones end with the
+// message they are there for, and all of them finish.
+TEST(FrontEndSeeds, CompileOrGiveTheirMessages) {
+  struct Case {
+    const char* file;
+    const char* message;  // nullptr: compiles without errors
+  } cases[] = {
+      {"front_game.c", nullptr},
+      {"front_sort.c", nullptr},
+      {"front_video.c", nullptr},
+      {"front_operators.c", nullptr},
+      {"front_long_expression.c", nullptr},
+      {"front_errors.c", "funcs can't be called from inside 'gfx_line' func call"},
+      {"front_deep.c", "too many active whiles"},
+      {"front_many_globals.c", "global symbol table overflow"},
+      {"front_nested_calls.c", "too many args"},
+      {"front_unbalanced.c", "missing closing bracket"},
+  };
+  for (const auto& k : cases) {
+    const std::string text = read_seed(k.file);
+    ASSERT_FALSE(text.empty()) << k.file;
+    auto r = compile_source(text);
+    if (k.message) {
+      EXPECT_NE(r.generated.find(std::string("******  ") + k.message + "  ******"),
+                std::string::npos)
+          << k.file;
+      EXPECT_EQ(r.status, 1) << k.file;
+    } else {
+      EXPECT_EQ(r.status, 0) << k.file << "\n" << r.console.substr(0, 2000);
+    }
+    EXPECT_NE(r.generated.find(" error(s) in compilation\n"), std::string::npos) << k.file;
+  }
+}
+
+}  // namespace
