@@ -187,6 +187,21 @@ TEST(Declarations, AbandonedConstArrayLeavesNothingBehind) {
   EXPECT_EQ(r.generated.find("_a:"), std::string::npos);
 }
 
+TEST(Declarations, LongNamesFindThemselves) {
+  // Lines that are not rewritten can carry names beyond 25 characters; such a name must find
+  // its own entry rather than be entered again.
+  keldra::Compiler c;
+  const std::string name(30, 'n');
+  keldra::SymbolEntry* first = keldra::add_global(c, name, keldra::ID_VARIABLE, keldra::TY_INT, 1,
+                                                  keldra::SC_PUBLIC);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(keldra::add_global(c, name, keldra::ID_ARRAY, keldra::TY_CHAR, 4, keldra::SC_STATIC),
+            first);
+  EXPECT_EQ(keldra::find_global(c, name), first);
+  EXPECT_EQ(keldra::find_global(c, name.substr(0, 25)), nullptr);
+  EXPECT_EQ(c.symbols.global_table.size(), 1u);
+}
+
 TEST(Declarations, GlobalTableLimit) {
   // Seven names are predefined; 2041 more fill the 2048 entries.
   std::string src;

@@ -442,6 +442,16 @@ TEST(Expressions, FarArraysLoadThroughTheirBank) {
   EXPECT_EQ(r.status, 0) << r.console;
 }
 
+TEST(Expressions, DereferencingAFarElementReadsThroughItsValue) {
+  auto r = compile_source("#incbin(tiles, \"t.bin\")\nint g;\nmain()\n{\n  g = *tiles[1];\n}\n",
+                          {"-S", "-O0"});
+  EXPECT_NE(proc_text(r.generated, "main")
+                .find("\t__ldwi\t1\n\t__farptr_i\t_tiles\n\t__fgetb\n\t__stw\t__ptr\n"
+                      "\t__ldwp\t__ptr\n\t__stw\t_g\n"),
+            std::string::npos)
+      << r.generated;
+}
+
 TEST(Expressions, WritingAFarDataArrayIsRefusedAndTheStackStaysBalanced) {
   auto r = compile_source("#incbin(tiles, \"t.bin\")\nmain()\n{\n  tiles[1] = 2;\n}\n",
                           {"-S", "-O0"});
