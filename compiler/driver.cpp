@@ -300,7 +300,8 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
                                         : file.finish(in.output);
   in.output.clear();
   if (!written) {
-    console_plain(c, "Open failure : " + out_name + "\n");
+    // After the file's console line, which ends without a line feed.
+    console_plain(c, "\nOpen failure : " + out_name + "\n");
     return FileOutcome::STOP_RUN;
   }
   console_plain(c, "\n");

@@ -1,9 +1,13 @@
-// The frame of the generated file: header, -A lines, start-up block, trailer, console lines.
+// The frame of the generated file: header, -A lines, start-up block, trailer, console lines,
+// and the per-file reset between files of one run.
 #include <gtest/gtest.h>
+
+#include <sstream>
 
 #include "harness.h"
 
 using keldra_test::compile_source;
+using keldra_test::run_compiler;
 
 namespace {
 
@@ -19,18 +23,175 @@ const char* const kHeader =
     "\n"
     "KELDRA\t= 1\n";
 
-TEST(Frame, EmptyFileIsHeaderGlobalsAndTrailerOnly) {
+const char* const kStartup =
+    "\n"
+    "\t.include \"startup.asm\"\n"
+    "\t.data\n"
+    "\t.bank DATA_BANK\n"
+    "\n"
+    "\t.code\n"
+    "\n";
+
+const char* const kBanner = "Keldra (v3.11, 2001/09/26, Brisel release)\n";
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST(Frame, DeclarationsOnlyGoldenFile) {
+  auto r = compile_source("int count;\nchar buf[4];\n", {"-S", "-Afoo", "-Abar=12"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.generated, std::string(kHeader) +
+                             "foo\t= 1\n"
+                             "bar\t= 12\n"
+                             "\n"  // no .bss line: the output was never in the code segment
+                             "_count:\t\t.ds\t2\n"
+                             "_buf:\t\t.ds\t4\n"
+                             "__arg:\n"
+                             "\n"
+                             ";0 error(s) in compilation\n"
+                             ";\tliteral pool:0\n"
+                             ";\tconstant pool:0\n"
+                             ";\tglobal pool:224\n"
+                             ";\tMacro pool:40\n");
+  EXPECT_EQ(r.console, std::string(kBanner) + "\nNo errors\n");
+  EXPECT_TRUE(r.assembler_args.empty());
+}
+
+TEST(Frame, EmptyFileHasNoStartupBlock) {
   auto r = compile_source("");
   EXPECT_EQ(r.status, 0);
-  const std::string trailer =
-      "\n;0 error(s) in compilation\n"
-      ";\tliteral pool:0\n"
-      ";\tconstant pool:0\n";
-  ASSERT_EQ(r.generated.rfind(kHeader, 0), 0u) << r.generated;
-  EXPECT_NE(r.generated.find(trailer), std::string::npos) << r.generated;
+  EXPECT_EQ(r.generated.rfind(kHeader, 0), 0u) << r.generated;
   EXPECT_EQ(r.generated.find(".include"), std::string::npos);
   EXPECT_EQ(r.generated.find(".code"), std::string::npos);
-  EXPECT_EQ(r.console, "Keldra (v3.11, 2001/09/26, Brisel release)\n\nNo errors\n");
+}
+
+TEST(Frame, StartupBlockPrecedesTheFirstFunctionOnce) {
+  auto r = compile_source("int a;\n#asmdef LIMIT 10\nf()\n{\n}\ng()\n{\n}\n");
+  EXPECT_EQ(r.status, 0) << r.console;
+  const size_t startup = r.generated.find(kStartup);
+  ASSERT_NE(startup, std::string::npos) << r.generated;
+  EXPECT_EQ(count_of(r.generated, "startup.asm"), 1u);
+  EXPECT_LT(r.generated.find("LIMIT\t= 10\n"), startup);  // equates need no start-up block
+  EXPECT_GT(r.generated.find(".proc _f"), startup);
+  EXPECT_GT(r.generated.find(".proc _g"), r.generated.find(".proc _f"));
+}
+
+TEST(Frame, TriggeringLineIsReadAgainWithItsNumber) {
+  // With -t every line read is copied; the pushed-back line is read, and copied, twice.
+  auto r = compile_source("int a;\nf()\n{\n  x = 1;\n}\n", {"-S", "-t"});
+  EXPECT_EQ(count_of(r.generated, ";f()\n"), 2u) << r.generated;
+  EXPECT_NE(r.console.find("; ERROR: test.c(4)\n"), std::string::npos) << r.console;
+}
+
+TEST(Frame, ConstructAfterADeclarationOnTheSameLineIsNotCompiledTwice) {
+  auto r = compile_source("int a; extern int b;\nint c;\n");
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(count_of(r.generated, "_a:"), 1u) << r.generated;
+  EXPECT_NE(r.generated.find("_c:"), std::string::npos);
+}
+
+TEST(Frame, ErrorsGiveTheCountTheConsoleLineAndNoAssembler) {
+  auto r = compile_source("int a\nint b;\n", {});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.generated.find("\n;1 error(s) in compilation\n"), std::string::npos) << r.generated;
+  EXPECT_NE(r.generated.find("; ERROR: test.c(2)\n;int b;\n"), std::string::npos);
+  EXPECT_EQ(r.console.substr(r.console.size() - 10), "\nError(s)\n");
+  EXPECT_TRUE(r.assembler_args.empty());
+}
+
+TEST(Frame, MissingClosingBracketAtTheEnd) {
+  auto r = compile_source("f()\n{\n  if (1) {\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.generated.find("missing closing bracket"), std::string::npos) << r.generated;
+}
+
+TEST(Frame, TrailerCountsThePools) {
+  auto r = compile_source("char *s;\nconst int t[] = { 1, 2 };\nf()\n{\n  s = \"hey\";\n}\n",
+                          {"-S", "-DXY=1"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  // "hey" and its zero; two ints; 8 globals after memory and stack (5 predefined); XY and
+  // the four predefined macros
+  EXPECT_NE(r.generated.find(";\tliteral pool:4\n;\tconstant pool:4\n;\tglobal pool:256\n"
+                             ";\tMacro pool:45\n"),
+            std::string::npos)
+      << r.generated;
+}
+
+TEST(Frame, SuccessStartsTheAssemblerOnTheGeneratedName) {
+  auto r = compile_source("int a;\n", {"-v", "-cd"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.assembler_args,
+            (std::vector<std::string>{"pcewright", "-cd", "-S", "-l 3", "-m", "test.s"}));
+}
+
+TEST(Frame, EachFileStartsAfresh) {
+  auto r = run_compiler({"keldra", "-S", "-DONE=1", "a.c", "b.c"},
+                        {{"a.c", "#define TWO 2\nint a[ONE];\nf()\n{\n  return \"x\";\n}\n"},
+                         {"b.c", "int b[ONE];\nint c[TWO];\nint a;\nf()\n{\n}\n"}});
+  EXPECT_EQ(r.status, 1);  // TWO belonged to a.c
+  const std::string& a = r.outputs["a.s"];
+  const std::string& b = r.outputs["b.s"];
+  EXPECT_NE(a.find(";0 error(s) in compilation\n;\tliteral pool:2\n"), std::string::npos) << a;
+  EXPECT_NE(b.find("_b:\t\t.ds\t2\n"), std::string::npos) << b;  // -D macros stay
+  EXPECT_EQ(b.find(";0 error(s)"), std::string::npos) << b;
+  EXPECT_NE(b.find(";\tliteral pool:0\n"), std::string::npos);  // a.c's pool is gone
+  EXPECT_NE(b.find("_a:"), std::string::npos);                   // and so are its globals
+  EXPECT_NE(b.find(kStartup), std::string::npos);  // the start-up block again for the new file
+  EXPECT_EQ(r.console.rfind(std::string(kBanner) + "\nNo errors\n", 0), 0u) << r.console;
+  EXPECT_EQ(r.console.substr(r.console.size() - 10), "\nError(s)\n");
+  EXPECT_TRUE(r.assembler_starts.empty());
+}
+
+TEST(Frame, FailedFileStopsLaterAssemblerStarts) {
+  auto r = run_compiler({"keldra", "bad.c", "x.asm"}, {{"bad.c", "int a\n"}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.assembler_starts.empty());
+  auto ok = run_compiler({"keldra", "prog.asm"}, {});
+  EXPECT_EQ(ok.status, 0);
+  ASSERT_EQ(ok.assembler_starts.size(), 1u);
+  EXPECT_EQ(ok.assembler_starts[0], (std::vector<std::string>{"pcewright", "prog.ass"}));
+}
+
+TEST(Frame, AssemblerThatCannotStartFailsTheRunAndTheNextFileIsCompiled) {
+  auto r = run_compiler({"keldra", "a.c", "b.c"}, {{"a.c", "int a;\n"}, {"b.c", "int b;\n"}}, -1);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.assembler_starts.size(), 1u);
+  EXPECT_EQ(r.outputs.count("b.s"), 1u);
+}
+
+TEST(Frame, OpenFailures) {
+  auto missing = run_compiler({"keldra", "-S", "none.c", "a.c"}, {{"a.c", ""}});
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_EQ(missing.console, std::string(kBanner) + "Open failure\n");
+  EXPECT_TRUE(missing.outputs.empty());
+
+  std::ostringstream out;
+  keldra::RunEnv env;
+  env.out = &out;
+  env.now = keldra_test::FIXED_EPOCH;
+  env.read_source = [](const std::string&, std::string& text) {
+    text = "int a;\n";
+    return true;
+  };
+  env.write_output = [](const std::string&, const std::string&) { return false; };
+  EXPECT_EQ(keldra::run({"keldra", "-S", "a.c", "b.c"}, env), 1);
+  // the file could not be written when complete: after its console line, and the run ends
+  EXPECT_EQ(out.str(), std::string(kBanner) + "\nNo errors\nOpen failure : a.s\n");
+}
+
+TEST(Frame, GlobalsHeaderIsCompiledBeforeTheTriggeringLine) {
+  auto r = run_compiler({"keldra", "-S", "-t", "test.c"},
+                        {{"test.c", "int first;\nf()\n{\n}\n"}, {"globals.h", "int from_globals;\n"}});
+  const std::string& out = r.outputs["test.s"];
+  EXPECT_EQ(r.status, 0) << r.console;
+  const size_t g = out.find(";int from_globals;\n");
+  ASSERT_NE(g, std::string::npos) << out;
+  EXPECT_LT(out.find(kStartup), g);
+  EXPECT_LT(g, out.rfind(";f()\n"));
+  EXPECT_LT(out.find("_first:"), out.find("_from_globals:"));
 }
 
 }  // namespace
