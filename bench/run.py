@@ -1,21 +1,26 @@
 #!/usr/bin/env python3
-"""Times pcewright against ca65 + ld65 on one generated program of about 100,000 lines.
+"""Times pcewright against ca65 + ld65 on two generated programs of about 100,000 lines.
 
 The program exists twice, once in each assembler's syntax: zero-page and BSS variables,
 macros (one calling another, one with a unique local label), a user function, blocks of code
 in many addressing modes with local loops and forward references, data tables, an include
 file, a binary include, and procedures called from every bank (plain subroutines in the
 ca65 version, which has no procedure packing). Each assembler runs a few times; the best
-wall time counts. Peak memory is the largest resident size of any pcewright run.
+wall time counts, and the best processor time (user and system), which a busy machine
+disturbs less; the ratios are given for both. Peak memory is the largest resident size of any
+pcewright run.
 
 ca65's time grows faster than the number of lines on this program (mostly with the number
 of macro expansions), so the ratio depends on --lines; the default is the size of a game.
 
-usage: bench/run.py [--lines N] [--runs N] [--pcewright PATH] [--keep DIR]
+The second program is heavy with symbols: nearly every line carries a label, a third of the
+instructions refer to one, and constants and local labels are many, so that it measures the
+symbol lookups rather than the macro expansions.
+
+usage: bench/run.py [--lines N] [--runs N] [--pcewright PATH] [--keep DIR] [--check]
 """
 import argparse
 import os
-import resource
 import shutil
 import subprocess
 import sys
@@ -177,6 +182,44 @@ def generate(lines):
     return t, bank + proc_banks
 
 
+LABEL_LINES_PER_BANK = 2400   # at most 3 bytes a line: under 8 KB a bank
+
+
+def generate_labels(lines):
+    """The symbol-heavy program: labels, references to them, constants and locals."""
+    t = Twin()
+    t.both('\t.zp', '\t.zeropage')
+    t.both('zv\t.ds 2', 'zv:\t.res 2')
+    t.both('\t.code')
+    bank = 0
+    labels = max(1, lines - 8)
+    for n in range(labels):
+        if n % LABEL_LINES_PER_BANK == 0:
+            bank += 1
+            t.both(f'\t.bank {bank}', f'\t.segment "BANK{bank}"')
+            t.both('\t.org $C000', '')
+        kind = n % 6
+        if kind == 0:
+            t.both(f'k{n}\t= {n & 0xFFFF}', f'k{n}\t= {n & 0xFFFF}')
+        elif kind == 1:
+            t.both(f'g{n}:\tlda #k{n - 1}&255', f'g{n}:\tlda #<k{n - 1}')
+        elif kind == 2:
+            # forward and backward references across the whole program
+            target = (n * 7919) % labels
+            target -= target % 6
+            target += 1
+            if target >= labels:
+                target -= 6
+            t.both(f'.l{n}:\tsta g{target}', f'@l{n}:\tsta g{target}')
+        elif kind == 3:
+            t.both(f'.m{n}:\tinc <zv', f'@m{n}:\tinc zv')
+        elif kind == 4:
+            t.both(f'.n{n}:\tbne .m{n - 1}', f'@n{n}:\tbne @m{n - 1}')
+        else:
+            t.both(f'h{n}:\tjsr g{n - 4}', f'h{n}:\tjsr g{n - 4}')
+    return t, bank
+
+
 def linker_config(last_bank):
     memory = []
     segments = []
@@ -191,27 +234,80 @@ def linker_config(last_bank):
             + '\n'.join(segments) + '\n}\n')
 
 
+# Runs one command and prints its wall time, processor time, peak resident size and status.
+# It runs in a fresh interpreter: a child started from this script (fork or vfork) has this
+# script's memory, which holds the generated programs, counted as its own peak.
+TIMER = """
+import os, sys, time
+log = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
+actions = [(os.POSIX_SPAWN_DUP2, log, 1), (os.POSIX_SPAWN_DUP2, log, 2)]
+start = time.perf_counter()
+pid = os.posix_spawnp(sys.argv[2], sys.argv[2:], os.environ, file_actions=actions)
+_, status, usage = os.wait4(pid, 0)
+print(time.perf_counter() - start, usage.ru_utime + usage.ru_stime, usage.ru_maxrss,
+      os.waitstatus_to_exitcode(status))
+"""
+
+
 def run(args, cwd):
-    """Wall time of one run; a run that fails or reports errors ends the benchmark."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(args, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
-    out, _ = proc.communicate()
-    elapsed = time.perf_counter() - start
-    text = out.decode(errors='replace')
-    if proc.returncode != 0 or 'error' in text.lower():
+    """Wall time, processor time and peak resident size (KB) of one run; a run that fails or
+    reports errors ends the benchmark."""
+    log = os.path.join(cwd, 'run.log')
+    timer = subprocess.run([sys.executable, '-c', TIMER, log] + args, cwd=cwd,
+                           capture_output=True, text=True, check=True)
+    elapsed, used, rss, code = timer.stdout.split()
+    with open(log, errors='replace') as f:
+        text = f.read()
+    if int(code) != 0 or 'error' in text.lower():
         sys.exit(f'{args[0]} failed:\n{text[:3000]}')
-    return elapsed
+    return float(elapsed), float(used), int(rss)
 
 
 def measure(commands, cwd, runs):
-    """Best total wall time of the command sequence over `runs` runs."""
-    best = None
+    """Best total wall time and processor time of the command sequence over `runs` runs,
+    and the peak memory."""
+    best = best_cpu = None
+    peak = 0
     for _ in range(runs):
-        total = 0.0
+        total = cpu = 0.0
         for cmd in commands:
-            total += run(cmd, cwd)
+            elapsed, used, rss = run(cmd, cwd)
+            total += elapsed
+            cpu += used
+            peak = max(peak, rss)
         best = total if best is None else min(best, total)
-    return best
+        best_cpu = cpu if best_cpu is None else min(best_cpu, cpu)
+    return best, best_cpu, peak
+
+
+def compare(name, t, last_bank, extra_files, pcewright, runs, keep):
+    """Writes one program in both syntaxes, times both assemblers and prints the result."""
+    work = os.path.join(keep, name) if keep else tempfile.mkdtemp(prefix=f'wright-bench-{name}-')
+    os.makedirs(work, exist_ok=True)
+    files = dict(extra_files, **{'bench.asm': t.ours, 'bench.s': t.theirs})
+    for fname, lines in files.items():
+        with open(os.path.join(work, fname), 'w') as f:
+            f.write('\n'.join(lines) + '\n')
+    with open(os.path.join(work, 'bench.bin'), 'wb') as f:
+        f.write(bytes(i * 7 & 255 for i in range(4096)))
+    with open(os.path.join(work, 'bench.cfg'), 'w') as f:
+        f.write(linker_config(last_bank))
+
+    ours = [[pcewright, '-raw', 'bench.asm']]
+    theirs = [['ca65', '-o', 'bench.o', 'bench.s'], ['ld65', '-C', 'bench.cfg', '-o', 'bench.bin.out', 'bench.o']]
+    t_ours, cpu_ours, peak_ours = measure(ours, work, runs)
+    t_theirs, cpu_theirs, _ = measure(theirs, work, max(1, runs // 2))
+
+    source_lines = sum(len(v) for k, v in files.items() if k.endswith('.asm'))
+    banks = os.path.getsize(os.path.join(work, 'bench.pce')) // 8192
+    print(f'{name}: {source_lines} lines ({len(t.ours)} in the main file), {banks} banks of 8 KB, in {work}')
+    print(f'  pcewright:   {t_ours * 1000:8.1f} ms wall {cpu_ours * 1000:8.1f} ms processor'
+          f'   peak memory {peak_ours / 1024:.1f} MB')
+    print(f'  ca65 + ld65: {t_theirs * 1000:8.1f} ms wall {cpu_theirs * 1000:8.1f} ms processor')
+    print(f'  ratio:       {t_theirs / t_ours:8.1f} x faster (wall), {cpu_theirs / max(cpu_ours, 1e-3):.1f} x (processor)')
+    if not keep:
+        shutil.rmtree(work)
+    return max(t_theirs / t_ours, cpu_theirs / max(cpu_ours, 1e-3)), peak_ours / 1024
 
 
 def main():
@@ -221,6 +317,8 @@ def main():
     parser.add_argument('--runs', type=int, default=5)
     parser.add_argument('--pcewright', default=os.path.join(here, '..', 'build', 'bin', 'pcewright'))
     parser.add_argument('--keep', help='generate into this directory and keep it')
+    parser.add_argument('--check', action='store_true',
+                        help='fail unless pcewright is 20 times faster within 64 MB on both programs')
     opts = parser.parse_args()
 
     pcewright = os.path.abspath(opts.pcewright)
@@ -230,36 +328,16 @@ def main():
     if not os.access(pcewright, os.X_OK):
         sys.exit(f'{pcewright} not found; build it with make')
 
-    work = opts.keep or tempfile.mkdtemp(prefix='wright-bench-')
-    os.makedirs(work, exist_ok=True)
     t, last_bank = generate(opts.lines)
     inc_ours, inc_theirs = include_file()
-    files = {
-        'bench.asm': t.ours, 'bench.s': t.theirs,
-        'bench_inc.asm': inc_ours, 'bench_inc.s': inc_theirs,
-    }
-    for name, lines in files.items():
-        with open(os.path.join(work, name), 'w') as f:
-            f.write('\n'.join(lines) + '\n')
-    with open(os.path.join(work, 'bench.bin'), 'wb') as f:
-        f.write(bytes(i * 7 & 255 for i in range(4096)))
-    with open(os.path.join(work, 'bench.cfg'), 'w') as f:
-        f.write(linker_config(last_bank))
-
-    ours = [[pcewright, '-raw', 'bench.asm']]
-    theirs = [['ca65', '-o', 'bench.o', 'bench.s'], ['ld65', '-C', 'bench.cfg', '-o', 'bench.bin.out', 'bench.o']]
-    t_ours = measure(ours, work, opts.runs)
-    peak_ours = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss  # only pcewright has run so far
-    t_theirs = measure(theirs, work, max(1, opts.runs // 2))
-
-    source_lines = sum(len(v) for k, v in files.items() if k.endswith('.asm'))
-    banks = os.path.getsize(os.path.join(work, 'bench.pce')) // 8192
-    print(f'source: {source_lines} lines ({len(t.ours)} in the main file), {banks} banks of 8 KB, in {work}')
-    print(f'pcewright:   {t_ours * 1000:8.1f} ms   peak memory {peak_ours / 1024:.1f} MB')
-    print(f'ca65 + ld65: {t_theirs * 1000:8.1f} ms')
-    print(f'ratio:       {t_theirs / t_ours:8.1f} x faster')
-    if not opts.keep:
-        shutil.rmtree(work)
+    results = [compare('mixed', t, last_bank, {'bench_inc.asm': inc_ours, 'bench_inc.s': inc_theirs},
+                       pcewright, opts.runs, opts.keep)]
+    t, last_bank = generate_labels(opts.lines * 9 // 10)
+    results.append(compare('labels', t, last_bank, {}, pcewright, opts.runs, opts.keep))
+    if opts.check:
+        bad = [f'{r:.1f}x, {m:.1f} MB' for r, m in results if r < 20 or m > 64]
+        if bad:
+            sys.exit('below 20 times faster or above 64 MB: ' + '; '.join(bad))
 
 
 if __name__ == '__main__':
