@@ -192,6 +192,9 @@ void top_level_loop(Compiler& c) {
   skip_blanks(c);
   while (!(cur_char(c) == 0 && main_at_end(c))) {
     const size_t start = c.input.src_pos;
+    const int line_no = c.input.src_line_no;
+    const std::string line = c.input.src_line;
+    const size_t depth = c.input.includes.size();
     bool handled = false;
     for (const Storage& s : kStorageWords) {
       if (!match_word(c, s.word)) continue;
@@ -237,6 +240,10 @@ void top_level_loop(Compiler& c) {
     } else {
       function_definition(c);
     }
+    // A construct that took nothing would be tried again forever; step over the token.
+    if (c.input.src_pos == start && c.input.src_line_no == line_no && c.input.src_line == line &&
+        c.input.includes.size() == depth && !c.input.have_pushed_line)
+      skip_token(c);
     skip_blanks(c);
   }
 }

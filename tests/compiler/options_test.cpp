@@ -127,3 +127,16 @@ TEST(Options, AssemblerArguments) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Options, BadDefinesAreUncountedInternalErrors) {
+  auto r = keldra_test::run_compiler({"keldra", "-S", "-D1x", "-Dend=3", "a.c"}, {{"a.c", "int a;\n"}});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.console.find("internal error : illegal symbol name\n"), std::string::npos) << r.console;
+  // -Dend meets the predefined "end" of the file: reported before the output is open
+  EXPECT_NE(r.console.find("internal error : Duplicate define\n"), std::string::npos) << r.console;
+  EXPECT_NE(r.outputs["a.s"].find(";0 error(s) in compilation"), std::string::npos);
+}
+
+}  // namespace
