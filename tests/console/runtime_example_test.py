@@ -28,6 +28,13 @@ def main():
         errors = rc.snap_all(root, [(rom, still, 1.5, ()), (rom, moved, 1.0, ("d:1.0",))])
         if any(errors):
             return rc.finish([e for e in errors if e], 0)
+        # A loaded machine may start the emulator late: a frame from before the first
+        # sprite update has no ball yet. Such a frame is taken again, later.
+        for png, wait, keys in ((still, 4, ()), (moved, 3, ("d:1.0",))):
+            if yellow_left_edge(png) is None:
+                error = rc.snap(root, rom, png, wait, keys)
+                if error:
+                    return rc.finish([error], 0)
         title = rc.read_text(still, 3, font)
         if title.strip() != "WRIGHT C DEMO":
             failures.append("title row shows %r" % title)
