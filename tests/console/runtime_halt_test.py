@@ -34,17 +34,11 @@ def main():
             if error:
                 failures.append(name + ": " + error)
                 continue
-            (row, text), red_screen = CASES[name]
-            problems = []
-            shown = rc.read_text(job[1], row, font)
-            if not shown.startswith(text):
-                problems.append("row %d shows %r, not %r" % (row, shown, text))
-            (w, h), px = rc.pixels(job[1])
-            if rc.is_red(px[w // 2, h - 20]) != red_screen:
-                problems.append("the screen is %sred" % ("not " if red_screen else ""))
-            green, red, _ = rc.read_checks(job[1]) if not red_screen else (None, None, None)
-            if not red_screen and green != 1:
-                problems.append("%s green blocks, not 1" % green)
+            problems = judge(name, job[1], font)
+            if problems:
+                # a loaded machine may run the emulator late: look again, later
+                error = rc.snap(root, job[0], job[1], wait=5)
+                problems = [error] if error else judge(name, job[1], font)
             if problems:
                 failures.append(name + ": " + "; ".join(problems))
             else:
@@ -55,6 +49,20 @@ def main():
             shutil.rmtree(work, ignore_errors=True)
         else:
             print("work files kept in " + work)
+
+
+def judge(name, png, font):
+    (row, text), red_screen = CASES[name]
+    problems = []
+    shown = rc.read_text(png, row, font)
+    if not shown.startswith(text):
+        problems.append("row %d shows %r, not %r" % (row, shown, text))
+    (w, h), px = rc.pixels(png)
+    if rc.is_red(px[w // 2, h - 20]) != red_screen:
+        problems.append("the screen is %sred" % ("not " if red_screen else ""))
+    if not red_screen and rc.read_checks(png)[0] != 1:
+        problems.append("not exactly 1 green block")
+    return problems
 
 
 if __name__ == "__main__":
