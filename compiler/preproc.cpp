@@ -161,13 +161,17 @@ size_t skip_comment(Compiler& c, size_t i) {
       const int ch = low7(line[i]);
       if (ch == '*' && i + 1 < line.size() && low7(line[i + 1]) == '/') return i + 2;
       ++i;
-      // $C switches the copying of source lines on, $-C off
+      // $C switches the copying of source lines on, $-C (also written $C-) off
       if (ch == '$') {
-        const bool off = i < line.size() && low7(line[i]) == '-';
+        bool off = i < line.size() && low7(line[i]) == '-';
         const size_t letter = i + (off ? 1 : 0);
         if (letter < line.size() && is_letter(low7(line[letter]))) {
-          if (low7(line[letter]) == 'C') in.c_text = !off;
           i = letter + 1;
+          if (!off && i < line.size() && low7(line[i]) == '-') {
+            off = true;
+            ++i;
+          }
+          if (low7(line[letter]) == 'C') in.c_text = !off;
         }
       }
     }

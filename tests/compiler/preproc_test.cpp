@@ -136,9 +136,9 @@ TEST(Rewrite, LongLinesAreReportedButKeepEveryCharacter) {
 }
 
 TEST(Rewrite, CommentOptionSwitchesSourceCopying) {
-  Reader r("a; /* $C */\nb;\n/* $-C */ c;\nd;\n");
+  Reader r("a; /* $C */\nb;\n/* $-C */ c;\nd;\n/* $X $C */\ne;\n/* $C- */\nf;\n");
   r.lines();
-  EXPECT_EQ(r.output(), ";b;\n;/* $-C */ c;\n");
+  EXPECT_EQ(r.output(), ";b;\n;/* $-C */ c;\n;e;\n;/* $C- */\n");
 }
 
 TEST(Conditional, SectionsKeepOrDropLines) {
