@@ -256,6 +256,13 @@ __incw_ptr:				; word at [__ptr] += 1; A, X stay
 .1:	pla
 	rts
 
+__ldwp_r:				; primary = word at [__ptr]
+	lda [__ptr]
+	tax
+	ldy #1
+	lda [__ptr],y
+	rts
+
 __stw_ptr:				; word at [__ptr] = primary
 	sax
 	sta [__ptr]

@@ -56,10 +56,7 @@ __ldwi	.macro			; primary = constant or address
 	.endm
 
 __ldwp	.macro			; primary = word at [__ptr]
-	lda [__ptr]
-	tax
-	ldy #1
-	lda [__ptr],y
+	jsr __ldwp_r
 	.endm
 
 __stw	.macro			; store the primary (low byte first: the VDC port wants that)
