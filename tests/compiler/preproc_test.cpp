@@ -434,6 +434,7 @@ std::string seed(const std::string& name) {
 }
 
 // The bad-input seeds of the fuzz corpus: each ends with its message, none hangs or crashes.
+// Their first byte, a line feed, is the fuzz target's option byte (-O2).
 TEST(BadInput, SeedsGiveTheirMessages) {
   struct Case {
     const char* file;

@@ -1,3 +1,4 @@
+
 #asm
   lda #1
 /* no end */

@@ -1,3 +1,4 @@
+
 #endif
 #else
 int a;

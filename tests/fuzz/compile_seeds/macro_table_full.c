@@ -1,3 +1,4 @@
+
 #define name_0000 value_of_the_macro_0000
 #define name_0001 value_of_the_macro_0001
 #define name_0002 value_of_the_macro_0002

@@ -1,3 +1,4 @@
+
 #include "no_such_file.h"
 #include <none.h>
 #include no_quote.h

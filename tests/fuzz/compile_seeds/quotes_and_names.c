@@ -1,3 +1,4 @@
+
 s = "open string
 c = 'x
 #define

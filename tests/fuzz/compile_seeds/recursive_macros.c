@@ -1,3 +1,4 @@
+
 #define a b
 #define b a
 #define c c c

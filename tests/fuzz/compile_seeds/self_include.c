@@ -1,2 +1,4 @@
+
+#include "self.h"
 #include "test.c"
 int a;

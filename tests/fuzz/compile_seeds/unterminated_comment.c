@@ -1,3 +1,4 @@
+
 int a; /* never closed
 int b;
 f() { return 1; }
