@@ -83,6 +83,7 @@ _edata:
 STACK_TOP	.equ $4000
 _stack		.equ STACK_TOP		; the software stack lies below this address
 HW_STACK_MIN	.equ $20		; less free hardware stack than this is an overflow
+HW_CANARY	.equ $2110		; two bytes deep in the hardware stack that only a runaway reaches
 
 	.include "macros.asm"
 
@@ -128,6 +129,7 @@ __reset:
 	sta <__stack
 	lda #high(STACK_TOP)
 	sta <__stack+1
+	jsr __set_canary
 	lda #$A5
 	sta <__rnd
 	sta <__rnd+1
@@ -226,14 +228,27 @@ __irq1:
 	jsr __read_pad
 	tsx
 	cpx #HW_STACK_MIN
-	bcs .out
-	jmp __stack_overflow
+	bcc .over
+	lda HW_CANARY			; calls that push nothing can still run away:
+	cmp #$5A			; the hardware stack then wraps round over these
+	bne .over
+	lda HW_CANARY+1
+	cmp #$C3
+	beq .out
+.over:	jmp __stack_overflow
 .out:	lda <__vdc_reg
 	sta video_reg
 	ply
 	plx
 	pla
 __rti:	rti
+
+__set_canary:
+	lda #$5A
+	sta HW_CANARY
+	lda #$C3
+	sta HW_CANARY+1
+	rts
 
 __read_pad:
 	lda #1				; reset the pad, then read directions

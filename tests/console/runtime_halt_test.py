@@ -12,6 +12,7 @@ import runtime_common as rc  # noqa: E402
 CASES = {
     "divzero": ((0, "DIVISION BY ZERO"), True),
     "overflow": ((0, "STACK OVERFLOW"), True),
+    "runaway": ((0, "STACK OVERFLOW"), True),
     "mainret": ((1, " RETURNED"), False),
 }
 
