@@ -60,6 +60,40 @@ TEST(Frame, DeclarationsOnlyGoldenFile) {
   EXPECT_TRUE(r.assembler_args.empty());
 }
 
+TEST(Frame, FunctionGoldenFileAtLevelZero) {
+  auto r = compile_source("int g;\nf(a)\nint a;\n{\n\tg = a + 1;\n\treturn (g);\n}\n",
+                          {"-S", "-O0"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.generated, std::string(kHeader) + kStartup +
+                             "\t.proc _f\n"
+                             "\t__pushw\n"
+                             "\t__lea_s\t0\n"
+                             "\t__stw\t__ptr\n"
+                             "\t__ldwp\t__ptr\n"
+                             "\t__pushw\n"
+                             "\t__ldwi\t1\n"
+                             "\t__addws\n"
+                             "\t__stw\t_g\n"
+                             "\t__ldw\t_g\n"
+                             "\t__lbra\tLL1\n"
+                             "LL1:\n"
+                             "\n"
+                             "\t__addmi\t2,__stack\n"
+                             "\t  rts\n"
+                             "\t.endp\n"
+                             "\n"
+                             "\n"
+                             "\t.bss\n"
+                             "_g:\t\t.ds\t2\n"
+                             "__arg:\n"
+                             "\n"
+                             ";0 error(s) in compilation\n"
+                             ";\tliteral pool:0\n"
+                             ";\tconstant pool:0\n"
+                             ";\tglobal pool:224\n"
+                             ";\tMacro pool:40\n");
+}
+
 TEST(Frame, EmptyFileHasNoStartupBlock) {
   auto r = compile_source("");
   EXPECT_EQ(r.status, 0);
