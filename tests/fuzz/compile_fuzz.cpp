@@ -1,6 +1,6 @@
 // libFuzzer target: any bytes as a C source file, compiled in memory; the assembler is never
-// started. The first byte picks the optimization level and the comment copy; seeds in
-// compile_seeds/.
+// started. The input's length picks the optimization level and the options, so the seeds in
+// compile_seeds/ are plain C files.
 #include <cstdint>
 #include <sstream>
 #include <string>
@@ -9,23 +9,23 @@
 #include "driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0) return 0;
-  const std::string source(reinterpret_cast<const char*>(data) + 1, size - 1);
+  const std::string source(reinterpret_cast<const char*>(data), size);
   std::vector<std::string> args{"keldra", "-S"};
   static const char* const kLevels[] = {"-O0", "-O1", "-O2", "-O"};
-  args.push_back(kLevels[data[0] & 3]);
-  if (data[0] & 4) args.push_back("-t");
-  if (data[0] & 8) args.push_back("-DFUZZ=1");
-  args.push_back("fuzz.c");
+  args.push_back(kLevels[size & 3]);
+  if (size & 4) args.push_back("-t");
+  if (size & 8) args.push_back("-DFUZZ=1");
+  args.push_back("test.c");
 
   std::ostringstream out, err;
   keldra::RunEnv env;
   env.out = &out;
   env.err = &err;
   env.now = 0;
-  // The source is also what an #include of "self.h" finds, so include nesting is reached.
+  // The source is also what an #include of "self.h" or of itself finds, so include nesting
+  // is reached.
   env.read_source = [&source](const std::string& name, std::string& text) {
-    if (name != "fuzz.c" && name != "self.h") return false;
+    if (name != "test.c" && name != "self.h") return false;
     text = source;
     return true;
   };
