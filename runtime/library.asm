@@ -125,14 +125,38 @@ __fatal:				; show the message on the top line and halt
 __msg_stack:	.db "STACK OVERFLOW",0
 __msg_div:	.db "DIVISION BY ZERO",0
 
-__calls_r:				; call [__stack+Y]; afterwards drop that word
-	pha
+__calls_r:				; call the function value at __stack+Y, then drop it
+	sta <__temp			; the last argument's high byte
 	lda [__stack],y
 	sta <__fcall
 	iny
 	lda [__stack],y
+	cmp #$A0
+	bcs .plain			; an address as it is
+	sta <__temp+1
+	and #$1F
+	ora #$A0
 	sta <__fcall+1
+	tma #5
+	pha				; the caller's bank
+	lda <__temp+1
+	lsr a
+	lsr a
+	lsr a
+	lsr a
+	lsr a
+	clc
+	adc #bank(__first_proc)
+	tam #5
+	lda <__temp
+	jsr .go
+	tay
 	pla
+	tam #5
+	tya
+	jmp __drop2
+.plain:	sta <__fcall+1
+	lda <__temp
 	jsr .go
 	jmp __drop2
 .go:	jmp [__fcall]
@@ -628,6 +652,12 @@ ___case:
 	stx <__temp
 	sta <__temp+1
 	jsr __pop_ptr
+	lda <__ptr+1			; the table lies in the running function's bank: an
+	cmp #$A0			; address in page 5 may carry that bank (see __fnptr)
+	bcs .loop
+	and #$1F
+	ora #$A0
+	sta <__ptr+1
 .loop:	ldy #2
 	lda [__ptr],y
 	iny

@@ -50,9 +50,20 @@ __ldw	.macro			; primary = word variable (video_data reads the VDC)
 	zp_op lda,\1,1
 	.endm
 
+; The value of a C function (page 5, in one of the banks the C code is packed
+; into) carries that bank: address bits 0 to 12, and in bits 13 to 15 the bank
+; counted from the first C bank (0 to 4). __calls maps it back. Anything else
+; keeps its address.
+__fnptr	.func (PAGE(\1)=5)*(((\1)&$1FFF)|((BANK(\1)-BANK(__first_proc))<<13))+(PAGE(\1)<>5)*(\1)
+
 __ldwi	.macro			; primary = constant or address
+	.if \?1 = 6
+	ldx #low(__fnptr(\1))
+	lda #high(__fnptr(\1))
+	.else
 	ldx #low(\1)
 	lda #high(\1)
+	.endif
 	.endm
 
 __ldwp	.macro			; primary = word at [__ptr]

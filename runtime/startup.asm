@@ -93,6 +93,11 @@ HW_CANARY	.equ $2110		; two bytes deep in the hardware stack that only a runaway
 	.org $6000
 
 	.code
+	; packed first of all procedures: its bank is where the C code begins
+	.proc __first_proc
+	rts
+	.endp
+
 	.bank 1
 	.org $C000
 	.include "library.asm"

@@ -442,6 +442,8 @@ expect(i, a, b) int i, a, b; {
 	return t + i;
 }
 
+int fp;
+
 main() {
 	setup_values();
 	put_string("BANKS", 1, 1);
@@ -469,5 +471,12 @@ main() {
 	check(f21(seven + 21, 5) == expect(21, seven + 21, 5));
 	check(f22(seven + 22, 5) == expect(22, seven + 22, 5));
 	check(f23(seven + 23, 5) == expect(23, seven + 23, 5));
+	/* function values reach functions in other banks */
+	fp = f0;
+	check(fp(seven, 5) == expect(0, seven, 5));
+	fp = f23;
+	check(fp(seven, 5) == expect(23, seven, 5));
+	fp = f12;
+	check(fp(seven, 2) == expect(12, seven, 2));
 	put_string("DONE", 20, 1);
 }
