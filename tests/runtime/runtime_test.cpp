@@ -84,6 +84,8 @@ TEST(Runtime, MacrosChooseTheirAddressing) {
       {"\t__stw\t_color_reg\n", "8E 02 04 8D 03 04"},  // the VCE, for set_color
       {"\t__ldb\t_c\n", "AE ?? 24 62"},                // char: zero-extended
       {"\t__ldwi\t-2\n", "A2 FE A9 FF"},
+      {"\t__ldwi\t_g\n", "A2 ?? A9 24"},            // a data address stays as it is
+      {"\t__ldwi\t_main\n", "A2 01 A9 00"},          // a function: offset 1 in the first C bank
       {"\t__addwi\t1\n", "E8 D0 01 1A"},
       {"\t__ldw_s\t5\n", "A0 05 20 ?? ??"},          // offset in Y, then a routine
       {"\t__ldw_s\t4\n", "20 ?? ??"},                // small even offsets: an entry of their own
