@@ -412,6 +412,13 @@ TEST(AsmBlocks, TextPassesUnchanged) {
   EXPECT_EQ(r.status, 0);
 }
 
+TEST(AsmBlocks, InsideAFunctionTheQueueIsWrittenFirst) {
+  auto r = compile_source("f() {\n  int x;\n  x = 1;\n#asm\n  nop\n#endasm\n  x = 2;\n}\n");
+  EXPECT_NE(r.generated.find("\t__stwi_s\t1,0\n  nop\n\t__stwi_s\t2,0\n"), std::string::npos)
+      << r.generated;
+  EXPECT_EQ(r.status, 0);
+}
+
 TEST(AsmBlocks, EquatesAreWrittenAtOnce) {
   auto r = compile_source("#asmdef  VSYNC_RATE  60 ; per second\n#asmdef\nf() {}\n");
   const std::string body = keldra_test::body_of(r.generated);
