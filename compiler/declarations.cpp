@@ -48,14 +48,15 @@ int text_item(Compiler& c) {
       take_char(c);
     } else if (is_alnum(ch)) {
       word.push_back(static_cast<char>(take_char(c)));
-    } else if (ch == '"') {
+    } else if (ch == '"' || ch == '\'') {
+      // strings, and character constants too: their blanks and letters are their value
       flush_word(ch);
       put_text(k, static_cast<char>(take_char(c)));
-      while (cur_char(c) != 0 && cur_char(c) != '"') {
+      while (cur_char(c) != 0 && cur_char(c) != ch) {
         if (cur_char(c) == '\\' && next_char(c) != 0) put_text(k, static_cast<char>(take_char(c)));
         put_text(k, static_cast<char>(take_char(c)));
       }
-      if (cur_char(c) == '"') put_text(k, static_cast<char>(take_char(c)));
+      if (cur_char(c) == ch) put_text(k, static_cast<char>(take_char(c)));
     } else {
       flush_word(ch);
       if (ch == '(') ++depth;

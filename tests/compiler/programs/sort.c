@@ -57,6 +57,13 @@ char *s;
   return e - s;
 }
 
+copy(to, from)
+char *to, *from;
+{
+  while (*to++ = *from++)
+    ;
+}
+
 reverse(s)
 char *s;
 {
@@ -76,7 +83,7 @@ main()
     *q++ = (i * 7) % 16;
   sort(data, 16);
   where = find(data, 16, 9);
-  strcpy(text, "keldra");
+  copy(text, "keldra");
   reverse(text);
   put_string(text, 1, 1);
   put_number(where, 3, 1, 2);
