@@ -56,6 +56,15 @@ TEST(Declarations, GlobalsConstantArraysAndPoolInTheirOrder) {
             std::string::npos);
 }
 
+TEST(Declarations, CharacterConstantsInInitialisersAreCopiedWhole) {
+  auto r = compile_source("const char g[] = { ' ', 'o', ',', '}', x };\n");
+  EXPECT_NE(r.generated.find("_g:\n\t.db\t' '\n\t.db\t'o'\n\t.db\t','\n\t.db\t'}'\n"
+                             "\t.db\t_x\n"),
+            std::string::npos)
+      << r.generated;
+  EXPECT_EQ(r.status, 0) << r.console;
+}
+
 TEST(Declarations, OnlyDeclarationsNeedNoStartupBlock) {
   auto r = compile_source("int x;\nchar c;\n");
   EXPECT_EQ(body_of(r.generated), "\n_x:\t\t.ds\t2\n_c:\t\t.ds\t1\n__arg:\n");
