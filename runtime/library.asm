@@ -1455,8 +1455,11 @@ __set_cr:
 _vreg:					; vreg(register) selects; vreg(register, value) writes
 	cpy #2
 	beq .write
+	cpy #1
+	bne .none
 	txa
 	jmp __select
+.none:	rts
 .write:	pha
 	lda [__stack]
 	jsr __select
@@ -1589,8 +1592,10 @@ __spr_vis:
 
 _satb_update:				; satb_update() all 64, satb_update(n) the first n
 	cpy #0
-	bne .n
-	ldx #64
+	beq .all
+	cpx #65
+	bcc .n
+.all:	ldx #64
 .n:	stx <__temp2
 	cpx #0
 	beq .done
