@@ -184,6 +184,20 @@ TEST(Calls, EveryMessageIsReachable) {
             std::string::npos);
 }
 
+TEST(Calls, EveryFileStartsWithTheBuiltInDeclarationsOnly) {
+  // a #pragma of the first file is gone in the second; the built-in ones are there again
+  auto r = keldra_test::run_compiler(
+      {"keldra", "-S", "a.c", "b.c"},
+      {{"a.c", "#pragma fastcall mine(word ax)\nmain()\n{\n  mine(1);\n  cls(2);\n}\n"},
+       {"b.c", "main()\n{\n  mine(1);\n  cls(2);\n}\n"}});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_EQ(r.console.find("already defined"), std::string::npos) << r.console;
+  EXPECT_NE(r.outputs["a.s"].find("\t__ldwi\t1\n\t__stw\t_ax\n\t  call\t_mine.1\n"),
+            std::string::npos);
+  EXPECT_NE(r.outputs["b.s"].find("\t__ldwi\t1\n\t  call\t_mine\n"), std::string::npos);
+  EXPECT_NE(r.outputs["b.s"].find("\t__stw\t_dx\n\t  call\t_cls.1\n"), std::string::npos);
+}
+
 TEST(Calls, WideSlotsThatDoNotFitAreRefused) {
   // seven slots used, a dword needs three more: the declaration is not registered
   auto r = compile_source(
