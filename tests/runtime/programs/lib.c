@@ -76,12 +76,14 @@ main() {
 	*vram = 0x77;
 	*vram = 0x78;
 	rec(vram[0x6100] == 0x77 && vram[0x6101] == 0x78);
-	/* 22: frames */
+	vram[0x6200] = 0x1234;
+	rec(vram[0x6200] == 0x1234);
+	/* 23: frames */
 	t = 0;
 	vsync();
 	vsync(3);
 	rec(1);
-	/* 23: sprites */
+	/* 24: sprites */
 	spr_set(5);
 	spr_x(10);
 	spr_y(20);
@@ -100,12 +102,12 @@ main() {
 	spr_show(5);
 	satb_update();
 	rec(vram[a] == 84);
-	/* 29: memory */
+	/* 30: memory */
 	poke(buf + 4, 0x3C);
 	rec(buf[4] == 0x3C);
 	pokew(buf + 5, 0x1357);
 	rec(buf[5] == 0x57 && buf[6] == 0x13);
-	/* 31: cls */
+	/* 32: cls */
 	cls();
 	rec(bat(1, 20) == chr(' ') && bat(63, 31) == chr(' '));
 	cls(0x0123);
