@@ -194,10 +194,21 @@ bool build_macro_line(Assembler& as) {
   char* line = as.lb();
   int col = SOURCE_TEXT;
   constexpr int KEEP = 131;
+  bool quoted = false;
+  bool comment = false;
   for (size_t i = 0; i < text.size(); i++) {
     char c = text[i];
     if (c != '\\') {
-      if (col - SOURCE_TEXT < KEEP) line[col++] = c;
+      if (c == '"' && !comment) quoted = !quoted;
+      if (c == ';' && !quoted) comment = true;
+      if (col - SOURCE_TEXT < KEEP) {
+        line[col++] = c;
+      } else if (!comment && c != ' ' && c != '\t') {
+        // a comment or blanks may be cut, but never the statement itself
+        line[col] = '\0';
+        report_error(as, "Invalid line length!");
+        return false;
+      }
       continue;
     }
     char n = i + 1 < text.size() ? text[i + 1] : '\0';

@@ -97,14 +97,32 @@ void print_bank_runs(Assembler& as, const uint8_t* map) {
 }
 
 // Pads the name to the column that the given number of tab stops reaches.
-void write_name_tabs(std::FILE* file, const std::string& name, int stops) {
-  std::fprintf(file, "%s\t", name.c_str());
+void write_name_tabs(std::string& out, const std::string& name, int stops) {
+  out += name;
+  out += '\t';
   for (int limit = 7; stops > 0; limit += 8, stops--)
-    if (name.size() <= static_cast<size_t>(limit)) std::fputc('\t', file);
+    if (name.size() <= static_cast<size_t>(limit)) out += '\t';
 }
 
-void write_symbol_line(std::FILE* file, const Symbol& sym) {
-  std::fprintf(file, "%4.4x\t %2.2x\n", static_cast<unsigned>(sym.value), static_cast<unsigned>(sym.bank));
+// Lower-case hexadecimal with at least `digits` digits, as "%4.4x" writes it.
+void put_hex_min(std::string& out, unsigned value, int digits) {
+  char text[8];
+  int n = 0;
+  do {
+    text[n++] = "0123456789abcdef"[value & 15];
+    value >>= 4;
+  } while (value != 0);
+  for (; n < digits; n++) text[n] = '0';
+  while (n > 0) out += text[--n];
+}
+
+// "%4.4x\t %2.2x\n" with the value and the bank; the file has one line per symbol, so it is
+// formatted by hand.
+void write_symbol_line(std::string& out, const Symbol& sym) {
+  put_hex_min(out, static_cast<unsigned>(sym.value), 4);
+  out += "\t ";
+  put_hex_min(out, static_cast<unsigned>(sym.bank), 2);
+  out += '\n';
 }
 
 }  // namespace
@@ -129,6 +147,8 @@ bool OutputFile::open(const std::string& name, bool binary) {
     }
   }
   final_ = target;
+  // a file its owner made read-only stays so, as if it were written in place
+  if (exists && ::access(target.c_str(), W_OK) != 0) return false;
   std::string temp = target + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
@@ -292,19 +312,23 @@ int write_symbol_file(Assembler& as) {
     as.out << format("Can not open symbol file '%s'!\n", as.drv.sym_fname.c_str());
     return 1;
   }
-  std::fputs("Label\t\t\t\tAddr\tBank\n", file.get());
-  std::fputs("-----\t\t\t\t----\t----\n", file.get());
+  std::string text = "Label\t\t\t\tAddr\tBank\n-----\t\t\t\t----\t----\n";
   for (const Symbol* global : as.sym.buckets) {
     for (; global; global = global->next) {
-      write_name_tabs(file.get(), global->name, 3);
-      write_symbol_line(file.get(), *global);
+      write_name_tabs(text, global->name, 3);
+      write_symbol_line(text, *global);
       for (const Symbol* local = global->locals; local; local = local->next) {
-        std::fputc('\t', file.get());
-        write_name_tabs(file.get(), local->name, 2);
-        write_symbol_line(file.get(), *local);
+        text += '\t';
+        write_name_tabs(text, local->name, 2);
+        write_symbol_line(text, *local);
       }
     }
+    if (text.size() > 65536) {
+      std::fwrite(text.data(), 1, text.size(), file.get());
+      text.clear();
+    }
   }
+  std::fwrite(text.data(), 1, text.size(), file.get());
   return finish(as, file, as.drv.sym_fname);
 }
 

@@ -73,9 +73,14 @@ std::string_view extension_of(std::string_view name) {
 }
 
 void put_line_number(char* line, int number) {
-  char digits[16];
-  int len = std::snprintf(digits, sizeof digits, "%5d", number % 100000);
-  std::memcpy(line, digits + (len - 5), 5);
+  // every line gets one, so no formatted printing here
+  unsigned n = static_cast<unsigned>(number < 0 ? 0 : number) % 100000;
+  int i = 4;
+  do {
+    line[i--] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n != 0 && i >= 0);
+  while (i >= 0) line[i--] = ' ';
 }
 
 int push_source(Assembler& as, const std::string& given) {

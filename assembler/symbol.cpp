@@ -10,12 +10,7 @@ const char* const RESERVED_COMMON[] = {"A", "X", "Y", "DEFINED", "HIGH", "LOW", 
 const char* const RESERVED_PCE[] = {"VRAM", "PAL"};
 
 Symbol* search(const SymbolState& sym, const Symbol* scope, std::string_view name) {
-  if (scope) {
-    auto it = sym.local_index.find(LocalKey{scope, name});
-    return it == sym.local_index.end() ? nullptr : it->second;
-  }
-  auto it = sym.index.find(name);
-  return it == sym.index.end() ? nullptr : it->second;
+  return sym.index.find(scope, name);
 }
 
 // A new global (scope null) or local name, first in its list.
@@ -23,18 +18,59 @@ Symbol* create(Assembler& as, Symbol* scope, std::string_view name) {
   SymbolState& sym = as.sym;
   Symbol& s = sym.storage.emplace_back();
   s.name = name;
+  s.scope = scope;
   s.type = sym.if_expression ? SYM_UNDEFINED_IN_IF : SYM_UNDEFINED;
   Symbol*& head = scope ? scope->locals : sym.buckets[name_hash(name)];
   s.next = head;
   head = &s;
-  if (scope)
-    sym.local_index.emplace(LocalKey{scope, s.name}, &s);
-  else
-    sym.index.emplace(s.name, &s);
+  sym.index.insert(&s);
   return &s;
 }
 
 }  // namespace
+
+uint64_t SymbolIndex::hash_of(const Symbol* scope, std::string_view name) {
+  uint64_t h = 0xCBF29CE484222325ull ^ (reinterpret_cast<uintptr_t>(scope) * 0x9E3779B97F4A7C15ull);
+  for (unsigned char c : name) h = (h ^ c) * 0x100000001B3ull;
+  // spread the bits so that the low ones, which pick the slot, depend on every character
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
+
+Symbol* SymbolIndex::find(const Symbol* scope, std::string_view name) const {
+  if (slots_.empty()) return nullptr;
+  const uint64_t h = hash_of(scope, name);
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = h & mask;; i = (i + 1) & mask) {
+    const Slot& slot = slots_[i];
+    if (!slot.symbol) return nullptr;
+    if (slot.hash == h && slot.symbol->scope == scope && slot.symbol->name == name) return slot.symbol;
+  }
+}
+
+void SymbolIndex::insert(Symbol* symbol) {
+  // at most half full, so that probes stay short; the slots keep their hashes, so growing
+  // does not read the records again
+  if ((count_ + 1) * 2 > slots_.size()) {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 16384 : old.size() * 2, Slot{});
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (!slot.symbol) continue;
+      size_t i = slot.hash & mask;
+      while (slots_[i].symbol) i = (i + 1) & mask;
+      slots_[i] = slot;
+    }
+  }
+  const uint64_t h = hash_of(symbol->scope, symbol->name);
+  const size_t mask = slots_.size() - 1;
+  size_t i = h & mask;
+  while (slots_[i].symbol) i = (i + 1) & mask;
+  slots_[i] = {h, symbol};
+  count_++;
+}
 
 bool equal_ignore_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -53,6 +89,13 @@ int name_hash(std::string_view name) {
 }
 
 bool is_reserved_name(const Assembler& as, std::string_view name) {
+  if (name.empty() || name.size() > 7) return false;  // longer than any reserved word
+  switch (to_upper(static_cast<unsigned char>(name[0]))) {
+    case 'A': case 'X': case 'Y': case 'D': case 'H': case 'L': case 'P': case 'B': case 'S': case 'V':
+      break;
+    default:
+      return false;  // no reserved word starts so
+  }
   for (const char* r : RESERVED_COMMON)
     if (equal_ignore_case(name, r)) return true;
   if (as.profile->type == PROFILE_PCE)

@@ -6,7 +6,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "types.h"
 
@@ -26,6 +26,7 @@ enum SymbolKind {
 struct Symbol {
   Symbol* next = nullptr;
   Symbol* locals = nullptr;
+  const Symbol* scope = nullptr;  // the global label a local name belongs to
   Procedure* proc = nullptr;
   int type = SYM_UNDEFINED;
   int32_t value = 0;
@@ -42,24 +43,27 @@ struct Symbol {
   std::string name;
 };
 
-// A local name under its global label.
-struct LocalKey {
-  const Symbol* scope;
-  std::string_view name;
-  bool operator==(const LocalKey&) const = default;
-};
-struct LocalKeyHash {
-  size_t operator()(const LocalKey& k) const {
-    return std::hash<std::string_view>()(k.name) ^ (std::hash<const void*>()(k.scope) * 31);
-  }
+// Finds a global name (scope null) or a local name under its global label. Open addressing
+// in one array of hashes and records: a lookup touches the slot and the record it finds.
+class SymbolIndex {
+ public:
+  Symbol* find(const Symbol* scope, std::string_view name) const;
+  void insert(Symbol* symbol);  // its scope and name are set and stay
+
+ private:
+  struct Slot {
+    uint64_t hash = 0;
+    Symbol* symbol = nullptr;
+  };
+  static uint64_t hash_of(const Symbol* scope, std::string_view name);
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
 };
 
 struct SymbolState {
-  // The buckets give the symbol file its order; lookups go through the indexes, whose
-  // keys view the names of the stored records.
+  // The buckets give the symbol file its order; lookups go through the index.
   std::array<Symbol*, 256> buckets{};
-  std::unordered_map<std::string_view, Symbol*> index;
-  std::unordered_map<LocalKey, Symbol*, LocalKeyHash> local_index;
+  SymbolIndex index;
   std::deque<Symbol> storage;  // records live until the run ends
   Symbol* scope_label = nullptr;
   Symbol* last_label = nullptr;

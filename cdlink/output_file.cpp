@@ -24,6 +24,9 @@ bool OutputFile::open(const std::string& path)
             std::free(real);
         }
     }
+    // a file its owner made read-only stays so, as if it were written in place
+    if (exists && ::access(final_.c_str(), W_OK) != 0)
+        return false;
     std::string temp = final_ + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)

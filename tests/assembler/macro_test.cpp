@@ -163,6 +163,19 @@ TEST(MacroCall, SubstitutionErrors) {
   }
 }
 
+// Expanded lines keep 130 characters: a longer comment is cut, a longer statement reported.
+TEST(MacroCall, LongBodyLines) {
+  std::string values = "1";
+  while (values.size() < 140) values += ",1";
+  Result cut = assemble("m .macro\n .db 7 ; " + std::string(200, 'c') + "\n .endm\n .org $8000\n m\n");
+  EXPECT_EQ(cut.status, 0) << cut.out;
+  EXPECT_EQ(image_bytes(cut, 0, 1), hex("07"));
+  Result refused = assemble("m .macro\n .db " + values + "\n .endm\n m\n");
+  EXPECT_TRUE(refused.reported("Invalid line length!")) << refused.out;
+  Result quoted = assemble("m .macro\n .db \";" + std::string(140, 'q') + "\"\n .endm\n m\n");
+  EXPECT_TRUE(quoted.reported("Invalid line length!")) << "a ; inside a string starts no comment";
+}
+
 TEST(MacroDefinition, FormsAndErrors) {
   struct Case {
     const char* source;
