@@ -128,14 +128,14 @@ TEST(Mml, Reports) {
   };
   for (const ReportCase& c : cases) expect_report(c.source, c.message);
 
-  // only a continued line has room for the longest string
   std::string longest(MML_STRING_MAX, 'R');
   std::string rests;
   for (int i = 0; i < MML_STRING_MAX; i++) rests += " 01 05 2C";
   expect_bytes(" .mml \"\",\\\n\"" + longest + "\"", "01" + rests + " 00");
   expect_report(" .mml \"\",\\\n\"" + longest + "R\"", "String too long!");
-  // a string running past the end of the line is cut off with it
-  expect_report(mml(std::string(200, 'C')), "Incorrect string syntax!");
+  expect_report(mml(std::string(200, 'C')), "String too long!");
+  expect_report(" .mml \"" + std::string(200, 'C'), "String too long!");
+  expect_report(" .mml \"" + longest, "Incorrect string syntax!");
 }
 
 TEST(Mml, OnlyInThePcEngineProfile) {
