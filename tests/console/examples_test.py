@@ -3,7 +3,8 @@
 
     examples_test.py BIN_DIR SOURCE_ROOT
 
-An example NAME.asm may ship NAME.check.py beside it with check(png_path) returning an error
+Examples are examples/pce/*.asm, examples/nes/*.asm and examples/c/*.c (a PC Engine ROM).
+An example NAME.asm (or NAME.c) may ship NAME.check.py beside it with check(png_path) returning an error
 text or None; it may also set WAIT (seconds before the snapshot) and KEYS (snap-rom --key
 values). Examples without a checker must at least show more than one flat colour.
 """
@@ -17,7 +18,8 @@ import tempfile
 
 from PIL import Image
 
-ROM_EXT = {"pce": ".pce", "nes": ".nes"}
+# example folder, source pattern, ROM extension (C examples become PC Engine programs)
+KINDS = [("pce", "*.asm", ".pce"), ("nes", "*.asm", ".nes"), ("c", "*.c", ".pce")]
 
 
 def is_main_file(path):
@@ -52,11 +54,11 @@ def main():
             print(build.stdout + build.stderr)
             print("FAIL: the examples did not build")
             return 1
-        for kind, ext in ROM_EXT.items():
-            for src in sorted(glob.glob(os.path.join(work, "examples", kind, "*.asm"))):
-                if not is_main_file(src):
+        for kind, pattern, ext in KINDS:
+            for src in sorted(glob.glob(os.path.join(work, "examples", kind, pattern))):
+                if src.endswith(".asm") and not is_main_file(src):
                     continue
-                base = src[:-4]
+                base = os.path.splitext(src)[0]
                 name = os.path.relpath(base, work)
                 rom = base + ext
                 if not os.path.isfile(rom):
