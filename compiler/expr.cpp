@@ -282,6 +282,31 @@ int postfix_increment(Compiler& c, LValue& lv, int k, bool up) {
   return 0;
 }
 
+// Counts one level of nesting for as long as it lives.
+class NestingGuard {
+ public:
+  explicit NestingGuard(Compiler& c) : x_(c.expr) { ++x_.depth; }
+  ~NestingGuard() {
+    if (--x_.depth == 0) x_.depth_reported = false;
+  }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+
+ private:
+  ExprState& x_;
+};
+
+// Past the nesting limit one token is dropped in place of an operand.
+bool too_deep(Compiler& c) {
+  ExprState& x = c.expr;
+  if (x.depth <= EXPR_NESTING_LIMIT) return false;
+  if (!x.depth_reported) compile_error(c, "expression too deeply nested");
+  x.depth_reported = true;
+  gen_immediate(c, OPK_VALUE, 0);
+  skip_token(c);
+  return true;
+}
+
 }  // namespace
 
 // expression = assign { "," assign }
@@ -294,6 +319,11 @@ void expression(Compiler& c, bool commas) {
 
 // assign = conditional [ ( "=" | "-=" | "+=" | ... | "|=" ) assign ]
 int parse_assign(Compiler& c, LValue& lv) {
+  NestingGuard guard(c);
+  if (too_deep(c)) {
+    lv = LValue{};
+    return 0;
+  }
   const int k = parse_conditional(c, lv);
   skip_to_token(c);
   if (peek(c, 0) == '=' && peek(c, 1) != '=') {
@@ -416,6 +446,11 @@ int parse_multiplicative(Compiler& c, LValue& lv) {
 // unary = ( "++" | "--" ) unary | ( "-" | "~" | "!" ) unary | "*" unary | "&" unary
 //       | postfix [ "++" | "--" ]
 int parse_unary(Compiler& c, LValue& lv) {
+  NestingGuard guard(c);
+  if (too_deep(c)) {
+    lv = LValue{};
+    return 0;
+  }
   ExprState& x = c.expr;
   skip_to_token(c);
   const int ch = peek(c, 0);

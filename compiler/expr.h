@@ -7,8 +7,14 @@ namespace keldra {
 
 struct Compiler;
 
+// Nesting beyond this many levels (two per parenthesis; prefix operators, right-hand sides) is
+// refused, so that no input can exhaust the compiler's own stack.
+constexpr int EXPR_NESTING_LIMIT = 400;
+
 struct ExprState {
   bool vram_deref = false;
+  int depth = 0;
+  bool depth_reported = false;  // once per outermost expression
 };
 
 void expression(Compiler& c, bool commas);

@@ -12,6 +12,8 @@ namespace keldra {
 
 namespace {
 
+void nested_statement(Compiler& c, bool body);
+
 int& sp(Compiler& c) { return c.codegen.sp_offset; }
 
 void release_to(Compiler& c, int depth) { sp(c) = gen_adjust_stack(c, depth); }
@@ -481,6 +483,22 @@ void function_definition(Compiler& c) {
 }
 
 void statement(Compiler& c, bool body) {
+  StatementState& st = c.statements;
+  if (st.depth >= STATEMENT_NESTING_LIMIT) {
+    if (!st.depth_reported) compile_error(c, "statements too deeply nested");
+    st.depth_reported = true;
+    skip_token(c);
+    return;
+  }
+  ++st.depth;
+  nested_statement(c, body);
+  if (--st.depth == 0) st.depth_reported = false;
+}
+
+namespace {
+
+// statement = compound | simple
+void nested_statement(Compiler& c, bool body) {
   if (body) {
     if (match_text(c, "{")) {
       compound_statement(c, true);
@@ -493,5 +511,7 @@ void statement(Compiler& c, bool body) {
   else
     simple_statement(c);
 }
+
+}  // namespace
 
 }  // namespace keldra

@@ -20,6 +20,9 @@ struct LoopEntry {
 };
 
 constexpr int LOOP_STACK_SIZE = 14;
+// Statements nested deeper than this are refused, so that no input can exhaust the
+// compiler's own stack.
+constexpr int STATEMENT_NESTING_LIMIT = 400;
 constexpr int CASE_TABLE_SIZE = 100;
 
 struct StatementState {
@@ -34,6 +37,8 @@ struct StatementState {
   // the exit code expects the stack when a return jumps there.
   int body_depth = 0;
   bool returned = false;  // a return statement jumps to the exit code
+  int depth = 0;
+  bool depth_reported = false;
 };
 
 void function_definition(Compiler& c);

@@ -235,6 +235,40 @@ TEST(Statements, ReturnFromAnInnerBlockReleasesItsLocals) {
       << text;
 }
 
+TEST(Statements, NestingBeyondTheLimitsIsRefusedWithoutExhaustingTheStack) {
+  struct Case {
+    std::string source;
+    const char* message;
+  };
+  std::string parens = "int g;\nmain()\n{\n  g = ", unary = parens, ifs = "int g;\nmain()\n{\n",
+              blocks = ifs;
+  for (int i = 0; i < 20000; ++i) parens += "(\n";
+  for (int i = 0; i < 20000; ++i) unary += "-\n";
+  for (int i = 0; i < 20000; ++i) ifs += "if (g)\n";
+  for (int i = 0; i < 20000; ++i) blocks += "{\n";
+  const Case cases[] = {
+      {parens + "1;\n}\n", "expression too deeply nested"},
+      {unary + "1;\n}\n", "expression too deeply nested"},
+      {ifs + "g = 1;\n}\n", "statements too deeply nested"},
+      {blocks + "}\n", "statements too deeply nested"},
+  };
+  for (const Case& k : cases) {
+    auto r = compile_source(k.source);
+    EXPECT_NE(r.console.find(std::string("******  ") + k.message + "  ******"), std::string::npos)
+        << k.source.substr(0, 40);
+    EXPECT_EQ(r.status, 1);
+  }
+  // within the limits nothing is refused
+  std::string fine = "int g;\nmain()\n{\n  g = ";
+  for (int i = 0; i < 150; ++i) fine += "(";
+  fine += "1";
+  for (int i = 0; i < 150; ++i) fine += ")";
+  std::string fine_src;
+  for (size_t i = 0; i < fine.size(); i += 100) fine_src += fine.substr(i, 100) + "\n";
+  auto ok = compile_source(fine_src + ";\n}\n");
+  EXPECT_EQ(ok.status, 0) << ok.console.substr(0, 500);
+}
+
 TEST(Statements, BadInputNeverStopsTheFile) {
   std::string deep = "int g;\nmain()\n{\n";
   for (int i = 0; i < 300; ++i) deep += "{ while (g) {\n";
