@@ -319,13 +319,14 @@ int run_assembler(const std::vector<std::string>& args, std::ostream& out, const
   // a source the last pass reached for the first time
   if (!outputs_spare_sources(as)) return 1;
 
+  // a failed output leaves the listing and the symbol file of the last good run too
+  if (as.drv.error_count == 0) {
+    if (int written = write_output(as); written != 0) return written;
+  }
   int status = as.drv.error_count != 0 ? 1 : 0;
   if (as.listing.file && !as.listing.file.commit()) {
     out << "Can not write file '" << as.drv.lst_fname << "'!\n";
     status = 1;
-  }
-  if (as.drv.error_count == 0) {
-    if (int written = write_output(as); written != 0) return written;
   }
   if (write_symbol_file(as) != 0) status = 1;
   if (o.segments) print_segment_report(as);

@@ -28,7 +28,7 @@ TEST(Files, FailedRunKeepsEarlierOutputs) {
     std::string source;
     std::vector<std::string> kept;
   } cases[] = {
-      {{"-cd", "main.asm"}, PROGRAM, {"main.iso"}},  // no ipl.bin
+      {{"-cd", "main.asm"}, PROGRAM, {"main.iso", "main.lst", "main.sym"}},  // no ipl.bin
       {{"main.asm"}, std::string(PROGRAM) + "\tbogus\n", {"main.pce"}},
       {{"-scd", "-over", "main.asm"}, std::string(PROGRAM) + "\t.db nowhere\n", {"main.ovl"}},
       {{"-mx", "main.asm"}, std::string(PROGRAM) + "\t.db nowhere\n", {"main.mx"}},
