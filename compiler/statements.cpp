@@ -23,9 +23,9 @@ void release_to(Compiler& c, int depth) { sp(c) = gen_adjust_stack(c, depth); }
 class LoopScope {
  public:
   LoopScope(Compiler& c, int kind) : c_(c) {
-    local_.locals_mark = static_cast<int>(c.symbols.local_table.size());
-    local_.sp_mark = c.codegen.sp_offset;
-    local_.kind = kind;
+    initial.locals_mark = static_cast<int>(c.symbols.local_table.size());
+    initial.sp_mark = c.codegen.sp_offset;
+    initial.kind = kind;
   }
   // Pushes the entry once its labels are set.
   void push() {
@@ -34,16 +34,16 @@ class LoopScope {
       compile_error(c_, "too many active whiles");
       return;
     }
-    loops.push_back(local_);
+    loops.push_back(initial);
     index_ = static_cast<int>(loops.size()) - 1;
   }
   LoopEntry& entry() {
     auto& loops = c_.statements.loops;
     if (index_ >= 0 && static_cast<size_t>(index_) < loops.size()) return loops[index_];
-    return local_;
+    return initial;
   }
   void pop() {
-    local_ = entry();
+    initial = entry();
     auto& loops = c_.statements.loops;
     if (index_ >= 0 && static_cast<size_t>(index_) + 1 == loops.size()) loops.pop_back();
     index_ = -1;
@@ -55,7 +55,7 @@ class LoopScope {
     release_to(c_, e.sp_mark);
     pop();
   }
-  LoopEntry local_;
+  LoopEntry initial;  // the entry as the statement set it up; used when it could not be pushed
 
  private:
   Compiler& c_;
@@ -95,8 +95,8 @@ void if_statement(Compiler& c) {
 // while = "while" condition statement
 void while_statement(Compiler& c) {
   LoopScope loop(c, LOOP_WHILE);
-  loop.local_.test_label = new_label(c);
-  loop.local_.exit_label = new_label(c);
+  loop.initial.test_label = new_label(c);
+  loop.initial.exit_label = new_label(c);
   loop.push();
   const LoopEntry e = loop.entry();
   define_label(c, e.test_label);
@@ -111,9 +111,9 @@ void while_statement(Compiler& c) {
 // do = "do" statement "while" condition
 void do_statement(Compiler& c) {
   LoopScope loop(c, LOOP_DO);
-  loop.local_.body_label = new_label(c);
-  loop.local_.test_label = new_label(c);
-  loop.local_.exit_label = new_label(c);
+  loop.initial.body_label = new_label(c);
+  loop.initial.test_label = new_label(c);
+  loop.initial.exit_label = new_label(c);
   loop.push();
   const LoopEntry e = loop.entry();
   define_label(c, e.body_label);
@@ -135,10 +135,10 @@ void do_statement(Compiler& c) {
 // for = "for" "(" [ expression ] ";" [ expression ] ";" [ expression ] ")" statement
 void for_statement(Compiler& c) {
   LoopScope loop(c, LOOP_FOR);
-  loop.local_.test_label = new_label(c);
-  loop.local_.incr_label = new_label(c);
-  loop.local_.body_label = new_label(c);
-  loop.local_.exit_label = new_label(c);
+  loop.initial.test_label = new_label(c);
+  loop.initial.incr_label = new_label(c);
+  loop.initial.body_label = new_label(c);
+  loop.initial.exit_label = new_label(c);
   loop.push();
   const LoopEntry labels = loop.entry();
   need_bracket(c, "(");
@@ -195,10 +195,10 @@ void write_case_table(Compiler& c, const LoopEntry& e) {
 void switch_statement(Compiler& c) {
   StatementState& st = c.statements;
   LoopScope loop(c, LOOP_SWITCH);
-  loop.local_.test_label = static_cast<int>(st.case_values.size());
-  loop.local_.body_label = new_label(c);
-  loop.local_.exit_label = new_label(c);
-  loop.local_.incr_label = loop.local_.exit_label;
+  loop.initial.test_label = static_cast<int>(st.case_values.size());
+  loop.initial.body_label = new_label(c);
+  loop.initial.exit_label = new_label(c);
+  loop.initial.incr_label = loop.initial.exit_label;
   loop.push();
   const LoopEntry start = loop.entry();
   gen_immediate(c, OPK_LABEL, start.body_label);
