@@ -431,9 +431,10 @@ __pop_lr:				; __temp = popped left operand, __temp2 = right operand
 	sta <__temp+1
 	jmp __drop2
 
-eq:	jsr __pop_lr
+eq:	jsr __pop_lr			; leaves A = left high byte: reload the right's
 	cpx <__temp
 	bne __ret0
+	lda <__temp2+1
 	cmp <__temp+1
 	bne __ret0
 	bra __ret1
@@ -441,6 +442,7 @@ eq:	jsr __pop_lr
 ne:	jsr __pop_lr
 	cpx <__temp
 	bne __ret1
+	lda <__temp2+1
 	cmp <__temp+1
 	bne __ret1
 	bra __ret0

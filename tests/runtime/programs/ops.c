@@ -117,5 +117,10 @@ main() {
 	check(lc == 1);
 	check(sizeof(int) == 2 && sizeof(char) == 1);
 	check(sizeof(arr) == 8);
+	/* 78: equality looks at both bytes */
+	check(!(a + 293 == 44));
+	check(a + 293 != 44);
+	check(!(256 + a == a));
+	check(b - 256 != b);
 	put_string("DONE", 20, 1);
 }
