@@ -53,6 +53,10 @@ void read_line(Compiler& c) {
     in.src_pos = 0;
     bool too_long = false;
     int nuls = 0;
+    while (!in.includes.empty() && in.includes.back().finished) {
+      in.src_line_no = in.includes.back().saved_line_no;
+      in.includes.pop_back();
+    }
     if (in.includes.empty()) {
       if (in.have_pushed_line) {
         in.have_pushed_line = false;
@@ -76,15 +80,7 @@ void read_line(Compiler& c) {
       IncludeLevel& level = in.includes.back();
       const bool eof = read_physical_line(level.file, in.src_line, too_long, nuls);
       ++in.src_line_no;
-      if (eof && level.file.at_end()) {
-        in.src_line_no = level.saved_line_no;
-        // Report against the include file while its name is still on the stack.
-        if (too_long) compile_error(c, "line too long");
-        if (nuls) compile_error(c, "null character in line");
-        too_long = false;
-        nuls = 0;
-        in.includes.pop_back();
-      }
+      if (eof && level.file.at_end()) level.finished = true;
     }
     if (too_long) compile_error(c, "line too long");
     if (nuls) compile_error(c, "null character in line");

@@ -22,6 +22,9 @@ struct InputFile {
 struct IncludeLevel {
   InputFile file;
   int saved_line_no = 0;  // line count of the file it interrupted
+  // Its last line was read; the level stays until the next read so that a nested include on
+  // that line counts towards the depth and the line is reported against this file.
+  bool finished = false;
 };
 
 struct InputState {

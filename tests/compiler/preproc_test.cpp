@@ -6,6 +6,8 @@
 #include <map>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "compiler.h"
 #include "harness.h"
 
@@ -382,6 +384,49 @@ TEST(Include, BadNamesDepthAndSelfInclusion) {
   EXPECT_NE(three.generated.find("_c:"), std::string::npos) << three.generated;
   EXPECT_EQ(three.generated.find("nested"), std::string::npos);
   EXPECT_NE(three.generated.find("; ERROR: test.c(3)\n"), std::string::npos);
+}
+
+// A file that includes itself (or its includer) on a last line without a line end once
+// looped forever: the file was closed before that line was compiled, so the depth never grew.
+TEST(Include, CyclesEndAtTheDepthLimitWithOrWithoutALastLineEnd) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> files;
+  };
+  const Case cases[] = {
+      {"self, no line end", {{"test.c", "#include \"te\"\nint x;\n"}, {"te", "#include \"te\""}}},
+      {"self, line end", {{"test.c", "#include \"te\"\nint x;\n"}, {"te", "#include \"te\"\n"}}},
+      {"globals.h, no line end",
+       {{"test.c", "int x;\nf() {}\n"}, {"globals.h", "#include \"globals.h\""}}},
+      {"each other, no line end",
+       {{"test.c", "#include \"a.h\"\nint x;\n"},
+        {"a.h", "#include \"b.h\""},
+        {"b.h", "#include \"a.h\""}}},
+      {"each other, line end",
+       {{"test.c", "#include \"a.h\"\nint x;\n"},
+        {"a.h", "#include \"b.h\"\n"},
+        {"b.h", "\n#include \"a.h\"\n"}}},
+  };
+  for (const Case& k : cases) {
+    auto outcome_ok = [&k] {
+      const PathRun r = run_with(k.files, nullptr);
+      return r.generated.find("******  too many nested includes  ******") != std::string::npos &&
+             r.generated.find("_x:") != std::string::npos && r.status == 1;
+    };
+    // In a child with an alarm, so a loop fails the test instead of hanging the suite.
+    ASSERT_EXIT(
+        {
+          alarm(20);
+          std::_Exit(outcome_ok() ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << k.what;
+  }
+  // The last line of an include file is reported against that file.
+  const PathRun r = run_with({{"test.c", "#include \"te\"\nint x;\n"}, {"te", "int a;\n#endif"}},
+                             nullptr);
+  EXPECT_NE(r.generated.find("; ERROR: te(2)\n"), std::string::npos) << r.generated;
+  EXPECT_NE(r.generated.find("_x:"), std::string::npos);
 }
 
 TEST(Include, GlobalsHeaderComesBeforeTheTriggeringLine) {
