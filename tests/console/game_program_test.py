@@ -43,35 +43,29 @@ def main():
     font = rc.load_font(os.path.join(root, "runtime", "font.asm"))
     work = rc.scratch("game-")
     failures, passed, jobs = [], 0, []
-    try:
-        source = os.path.join(work, "src")
-        os.makedirs(source)
-        shutil.copy(os.path.join(root, "tests", "compiler", "programs", "game.c"), source)
-        for level in LEVELS:
-            rom, error = rc.compile_c(bin_dir, work, os.path.join(source, "game.c"), level)
-            if error:
-                failures.append(error)
-                continue
-            jobs.append(("title -O%d" % level, check_title, (rom, rom[:-4] + "-title.png", 2, ())))
-            jobs.append(("play -O%d" % level, check_play,
-                         (rom, rom[:-4] + "-play.png", 2.5, ("Return:0.5",))))
-        results = rc.snap_all(root, [job for _, _, job in jobs])
-        for (what, check, job), error in zip(jobs, results):
-            if error:
-                failures.append(what + ": " + error)
-                continue
-            text = [rc.read_text(job[1], row, font) for row in range(27)]
-            problems = check(text)
-            if problems:
-                failures.append(what + ": " + "; ".join(problems))
-            else:
-                passed += 1
-        return rc.finish(failures, passed)
-    finally:
-        if not failures:
-            shutil.rmtree(work, ignore_errors=True)
+    source = os.path.join(work, "src")
+    os.makedirs(source)
+    shutil.copy(os.path.join(root, "tests", "compiler", "programs", "game.c"), source)
+    for level in LEVELS:
+        rom, error = rc.compile_c(bin_dir, work, os.path.join(source, "game.c"), level)
+        if error:
+            failures.append(error)
+            continue
+        jobs.append(("title -O%d" % level, check_title, (rom, rom[:-4] + "-title.png", 2, ())))
+        jobs.append(("play -O%d" % level, check_play,
+                     (rom, rom[:-4] + "-play.png", 2.5, ("Return:0.5",))))
+    results = rc.snap_all(root, [job for _, _, job in jobs])
+    for (what, check, job), error in zip(jobs, results):
+        if error:
+            failures.append(what + ": " + error)
+            continue
+        text = [rc.read_text(job[1], row, font) for row in range(27)]
+        problems = check(text)
+        if problems:
+            failures.append(what + ": " + "; ".join(problems))
         else:
-            print("work files kept in " + work)
+            passed += 1
+    return rc.finish(failures, passed, work)
 
 
 if __name__ == "__main__":

@@ -60,53 +60,43 @@ def main():
     bin_dir, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     work = rc.scratch("graphics-data-")
     failures, passed = [], 0
-    try:
-        shutil.copy(os.path.join(root, "tests", "compiler", "programs", "gfxdata.c"), work)
-        shutil.copy(os.path.join(root, "tests", "runtime", "programs", "check.h"), work)
-        with open(os.path.join(work, "raw.bin"), "wb") as f:
-            f.write(bytes([1, 2, 3, 4, 5, 6, 7, 0x80]))
-        for level in (0, 2):
-            where = os.path.join(work, "O%d" % level)
-            os.makedirs(where)
-            for f in ("gfxdata.c", "check.h", "raw.bin"):
-                shutil.copy(os.path.join(work, f), where)
-            r = subprocess.run([os.path.join(bin_dir, "keldra"), "-O%d" % level, "gfxdata.c"], cwd=where,
-                               env=rc.environment(), capture_output=True, text=True)
-            rom = os.path.join(where, "gfxdata.pce")
-            if r.returncode != 0 or not os.path.exists(rom):
-                failures.append("keldra -O%d gfxdata.c failed:\n%s%s" % (level, r.stdout, r.stderr))
-                continue
-            png = rom[:-4] + ".png"
-            error = rc.snap(root, rom, png)
-            if error:
-                failures.append(error)
-                continue
-            green, red, problems = rc.read_checks(png)
-            if red:
-                problems.append("checks %s failed" % ", ".join(map(str, red)))
-            if green + len(red) != CHECKS:
-                problems.append("%d of %d checks shown" % (green + len(red), CHECKS))
-            (_, _), px = rc.pixels(png)
-            x0, y0, w, h = CELLS
-            if not all(is_blue(px[x, y]) for x in range(x0, x0 + w) for y in range(y0, y0 + h)):
-                problems.append("the defined character is not drawn in blue at row 20")
-            if any(is_blue(px[x, y0]) for x in (x0 - 1, x0 + w)):
-                problems.append("blue outside the four cells")
-            if problems:
-                failures.append("gfxdata at -O%d: %s" % (level, "; ".join(problems)))
-            else:
-                passed += 1
-        error = picture(bin_dir, root, work)
+    shutil.copy(os.path.join(root, "tests", "compiler", "programs", "gfxdata.c"), work)
+    shutil.copy(os.path.join(root, "tests", "runtime", "programs", "check.h"), work)
+    with open(os.path.join(work, "raw.bin"), "wb") as f:
+        f.write(bytes([1, 2, 3, 4, 5, 6, 7, 0x80]))
+    for level in (0, 2):
+        where = os.path.join(work, "O%d" % level)
+        os.makedirs(where)
+        for f in ("gfxdata.c", "check.h", "raw.bin"):
+            shutil.copy(os.path.join(work, f), where)
+        r = subprocess.run([os.path.join(bin_dir, "keldra"), "-O%d" % level, "gfxdata.c"], cwd=where,
+                           env=rc.environment(), capture_output=True, text=True)
+        rom = os.path.join(where, "gfxdata.pce")
+        if r.returncode != 0 or not os.path.exists(rom):
+            failures.append("keldra -O%d gfxdata.c failed:\n%s%s" % (level, r.stdout, r.stderr))
+            continue
+        png = rom[:-4] + ".png"
+        error = rc.snap(root, rom, png)
         if error:
             failures.append(error)
+            continue
+        problems = rc.check_blocks(png, CHECKS)
+        (_, _), px = rc.pixels(png)
+        x0, y0, w, h = CELLS
+        if not all(is_blue(px[x, y]) for x in range(x0, x0 + w) for y in range(y0, y0 + h)):
+            problems.append("the defined character is not drawn in blue at row 20")
+        if any(is_blue(px[x, y0]) for x in (x0 - 1, x0 + w)):
+            problems.append("blue outside the four cells")
+        if problems:
+            failures.append("gfxdata at -O%d: %s" % (level, "; ".join(problems)))
         else:
             passed += 1
-        return rc.finish(failures, passed)
-    finally:
-        if not failures:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("work files kept in " + work)
+    error = picture(bin_dir, root, work)
+    if error:
+        failures.append(error)
+    else:
+        passed += 1
+    return rc.finish(failures, passed, work)
 
 
 if __name__ == "__main__":

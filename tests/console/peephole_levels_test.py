@@ -16,38 +16,28 @@ def main():
     bin_dir, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     work = rc.scratch("peephole-")
     failures, passed, jobs = [], 0, []
-    try:
-        source = os.path.join(work, "src")
-        os.makedirs(source)
-        shutil.copy(os.path.join(root, "tests", "compiler", "programs", "peephole.c"), source)
-        shutil.copy(os.path.join(root, "tests", "runtime", "programs", "check.h"), source)
-        for level in LEVELS:
-            rom, error = rc.compile_c(bin_dir, work, os.path.join(source, "peephole.c"), level)
-            if error:
-                failures.append(error)
-            else:
-                jobs.append((level, (rom, rom[:-4] + ".png", 1.5, ())))
-        results = rc.snap_all(root, [job for _, job in jobs])
-        for (level, job), error in zip(jobs, results):
-            what = "peephole at -O%d" % level
-            if error:
-                failures.append(what + ": " + error)
-                continue
-            green, red, problems = rc.read_checks(job[1])
-            if red:
-                problems.append("checks %s failed" % ", ".join(map(str, red)))
-            if green + len(red) != CHECKS:
-                problems.append("%d of %d checks shown" % (green + len(red), CHECKS))
-            if problems:
-                failures.append(what + ": " + "; ".join(problems))
-            else:
-                passed += 1
-        return rc.finish(failures, passed)
-    finally:
-        if not failures:
-            shutil.rmtree(work, ignore_errors=True)
+    source = os.path.join(work, "src")
+    os.makedirs(source)
+    shutil.copy(os.path.join(root, "tests", "compiler", "programs", "peephole.c"), source)
+    shutil.copy(os.path.join(root, "tests", "runtime", "programs", "check.h"), source)
+    for level in LEVELS:
+        rom, error = rc.compile_c(bin_dir, work, os.path.join(source, "peephole.c"), level)
+        if error:
+            failures.append(error)
         else:
-            print("work files kept in " + work)
+            jobs.append((level, (rom, rom[:-4] + ".png", 1.5, ())))
+    results = rc.snap_all(root, [job for _, job in jobs])
+    for (level, job), error in zip(jobs, results):
+        what = "peephole at -O%d" % level
+        if error:
+            failures.append(what + ": " + error)
+            continue
+        problems = rc.check_blocks(job[1], CHECKS)
+        if problems:
+            failures.append(what + ": " + "; ".join(problems))
+        else:
+            passed += 1
+    return rc.finish(failures, passed, work)
 
 
 if __name__ == "__main__":

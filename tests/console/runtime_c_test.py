@@ -2,7 +2,6 @@
 """C test programs compiled by keldra at -O0, -O1 and -O2 run on the console;
 every check must show a green block and none a red one."""
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -19,43 +18,33 @@ def main():
     font = rc.load_font(os.path.join(root, "runtime", "font.asm"))
     work = rc.scratch("runtime-c-")
     failures, passed, jobs, names = [], 0, [], []
-    try:
-        for name in PROGRAMS:
-            for level in LEVELS:
-                rom, error = rc.compile_c(bin_dir, work, os.path.join(programs, name + ".c"), level)
-                if error:
-                    failures.append(error)
-                    continue
-                jobs.append((rom, rom[:-4] + ".png", 1.5, ()))
-                names.append((name, level))
-        for (name, level), job, error in zip(names, jobs, rc.snap_all(root, jobs)):
-            what = "%s at -O%d" % (name, level)
+    for name in PROGRAMS:
+        for level in LEVELS:
+            rom, error = rc.compile_c(bin_dir, work, os.path.join(programs, name + ".c"), level)
+            if error:
+                failures.append(error)
+                continue
+            jobs.append((rom, rom[:-4] + ".png", 1.5, ()))
+            names.append((name, level))
+    for (name, level), job, error in zip(names, jobs, rc.snap_all(root, jobs)):
+        what = "%s at -O%d" % (name, level)
+        if error:
+            failures.append(what + ": " + error)
+            continue
+        if "DONE" not in rc.read_text(job[1], 1, font):
+            # not finished yet: a loaded machine runs the emulator slower than real time
+            error = rc.snap(root, job[0], job[1], wait=6)
             if error:
                 failures.append(what + ": " + error)
                 continue
-            if "DONE" not in rc.read_text(job[1], 1, font):
-                # not finished yet: a loaded machine runs the emulator slower than real time
-                error = rc.snap(root, job[0], job[1], wait=6)
-                if error:
-                    failures.append(what + ": " + error)
-                    continue
-            green, red, problems = rc.read_checks(job[1])
-            if "DONE" not in rc.read_text(job[1], 1, font):
-                problems.append("the program did not finish")
-            if red:
-                problems.append("checks %s failed" % ", ".join(map(str, red)))
-            if green + len(red) != PROGRAMS[name]:
-                problems.append("%d of %d checks shown" % (green + len(red), PROGRAMS[name]))
-            if problems:
-                failures.append(what + ": " + "; ".join(problems))
-            else:
-                passed += 1
-        return rc.finish(failures, passed)
-    finally:
-        if not failures:
-            shutil.rmtree(work, ignore_errors=True)
+        problems = rc.check_blocks(job[1], PROGRAMS[name])
+        if "DONE" not in rc.read_text(job[1], 1, font):
+            problems.append("the program did not finish")
+        if problems:
+            failures.append(what + ": " + "; ".join(problems))
         else:
-            print("work files kept in " + work)
+            passed += 1
+    return rc.finish(failures, passed, work)
 
 
 if __name__ == "__main__":

@@ -96,14 +96,29 @@ def read_checks(png):
     return green // BLOCK_PIXELS, sorted(red_at), problems
 
 
+def check_blocks(png, expected):
+    """Problems with a screen of check blocks: red ones, or not as many as the program makes."""
+    green, red, problems = read_checks(png)
+    if red:
+        problems.append("checks %s failed" % ", ".join(map(str, red)))
+    if green + len(red) != expected:
+        problems.append("%d of %d checks shown" % (green + len(red), expected))
+    return problems
+
+
 def scratch(prefix):
     return tempfile.mkdtemp(prefix=prefix)
 
 
-def finish(failures, passed):
+def finish(failures, passed, work=None):
+    """Prints the outcome; a scratch directory goes when all passed and stays for a look when not."""
     for f in failures:
         print("FAIL: " + f)
     print("%d passed, %d failed" % (passed, len(failures)))
+    if work and not failures:
+        shutil.rmtree(work, ignore_errors=True)
+    elif work:
+        print("work files kept in " + work)
     return 1 if failures else 0
 
 

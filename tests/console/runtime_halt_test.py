@@ -2,7 +2,6 @@
 """What a C program that divides by zero, overflows its stack or returns from main
 shows: it halts, with a red screen and a message for the first two."""
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -23,33 +22,27 @@ def main():
     font = rc.load_font(os.path.join(root, "runtime", "font.asm"))
     work = rc.scratch("runtime-halt-")
     failures, passed, jobs, names = [], 0, [], []
-    try:
-        for name in CASES:
-            rom, error = rc.compile_c(bin_dir, work, os.path.join(programs, name + ".c"), 2)
-            if error:
-                failures.append(error)
-                continue
-            jobs.append((rom, rom[:-4] + ".png", 1.5, ()))
-            names.append(name)
-        for name, job, error in zip(names, jobs, rc.snap_all(root, jobs)):
-            if error:
-                failures.append(name + ": " + error)
-                continue
-            problems = judge(name, job[1], font)
-            if problems:
-                # a loaded machine may run the emulator late: look again, later
-                error = rc.snap(root, job[0], job[1], wait=5)
-                problems = [error] if error else judge(name, job[1], font)
-            if problems:
-                failures.append(name + ": " + "; ".join(problems))
-            else:
-                passed += 1
-        return rc.finish(failures, passed)
-    finally:
-        if not failures:
-            shutil.rmtree(work, ignore_errors=True)
+    for name in CASES:
+        rom, error = rc.compile_c(bin_dir, work, os.path.join(programs, name + ".c"), 2)
+        if error:
+            failures.append(error)
+            continue
+        jobs.append((rom, rom[:-4] + ".png", 1.5, ()))
+        names.append(name)
+    for name, job, error in zip(names, jobs, rc.snap_all(root, jobs)):
+        if error:
+            failures.append(name + ": " + error)
+            continue
+        problems = judge(name, job[1], font)
+        if problems:
+            # a loaded machine may run the emulator late: look again, later
+            error = rc.snap(root, job[0], job[1], wait=5)
+            problems = [error] if error else judge(name, job[1], font)
+        if problems:
+            failures.append(name + ": " + "; ".join(problems))
         else:
-            print("work files kept in " + work)
+            passed += 1
+    return rc.finish(failures, passed, work)
 
 
 def judge(name, png, font):
