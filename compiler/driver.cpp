@@ -127,8 +127,11 @@ void reset_file_state(Compiler& c) {
 
   c.preproc.if_depth = 0;
   c.preproc.skip_depth = 0;
-  if (c.preproc.macro_table.size() > c.options.macro_mark)
+  if (c.preproc.macro_table.size() > c.options.macro_mark) {
     c.preproc.macro_table.resize(c.options.macro_mark);
+    c.preproc.macro_index.clear();
+    c.preproc.indexed_to = 0;
+  }
 
   c.codegen.sp_offset = 0;
   c.codegen.label_counter = 0;

@@ -1,6 +1,7 @@
 // Conditional sections, line rewriting, macros, include files and assembler blocks.
 #include "preproc.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +18,12 @@ constexpr size_t LONG_LINE = 148;  // a rewritten line this long is reported
 constexpr size_t MACRO_FULL = MACRO_TABLE_SIZE - 1;
 
 int low7(char ch) { return static_cast<unsigned char>(ch) & 0x7f; }
+
+std::string low7_name(const char* p, size_t n) {
+  std::string key(p, n);
+  for (char& ch : key) ch = static_cast<char>(ch & 0x7f);
+  return key;
+}
 
 // Position of the first character that is not a blank.
 size_t first_nonblank(const std::string& line) {
@@ -59,7 +66,11 @@ std::string rest_of_line(Compiler& c) {
 void delete_macro(Compiler& c, long text_pos) {
   std::string& table = c.preproc.macro_table;
   size_t i = static_cast<size_t>(text_pos) - 1;  // the name's terminator
-  while (i > 0 && table[i - 1] != '\0') table[--i] = '%';
+  const size_t name_end = i;
+  while (i > 0 && table[i - 1] != '\0') --i;
+  c.preproc.macro_index.erase(
+      low7_name(table.data() + i, std::min(name_end - i, static_cast<size_t>(NAME_SIGNIFICANT))));
+  for (size_t k = i; k < name_end; ++k) table[k] = '%';
 }
 
 size_t macro_entries(const Compiler& c) {
@@ -321,20 +332,41 @@ void build_include_path(Compiler& c, const char* pce_include) {
 
 void define_from_text(Compiler& c, const std::string& text) { define_macro(c, text); }
 
-long find_macro(Compiler& c, const std::string& name) {
-  const std::string& table = c.preproc.macro_table;
-  const char* base = table.c_str();
-  size_t pos = 0;
+namespace {
+
+// Brings the index up to the table's end; a table cut shorter is indexed anew.
+void index_macros(PreprocState& pp) {
+  const std::string& table = pp.macro_table;
+  if (table.size() < pp.indexed_to) {
+    pp.macro_index.clear();
+    pp.indexed_to = 0;
+  }
+  size_t pos = pp.indexed_to;
   while (pos < table.size()) {
     const size_t name_end = table.find('\0', pos);
     if (name_end == std::string::npos) break;
     const size_t text_end = table.find('\0', name_end + 1);
     if (text_end == std::string::npos) break;
-    if (table[pos] != '%' && same_name(name.c_str(), base + pos, NAME_SIGNIFICANT))
-      return static_cast<long>(name_end + 1);
+    if (table[pos] != '%') {
+      const size_t n = std::min(name_end - pos, static_cast<size_t>(NAME_SIGNIFICANT));
+      pp.macro_index.emplace(low7_name(table.data() + pos, n), static_cast<long>(name_end + 1));
+    }
     pos = text_end + 1;
   }
-  return -1;
+  pp.indexed_to = pos;
+}
+
+}  // namespace
+
+long find_macro(Compiler& c, const std::string& name) {
+  PreprocState& pp = c.preproc;
+  index_macros(pp);
+  // Names stop at the first character that is not a name character, as same_name compares.
+  size_t n = 0;
+  while (n < name.size() && n < static_cast<size_t>(NAME_SIGNIFICANT) && is_alnum(low7(name[n]))) ++n;
+  if (n == static_cast<size_t>(NAME_SIGNIFICANT) && n < name.size() && is_alnum(low7(name[n]))) return -1;
+  const auto it = pp.macro_index.find(low7_name(name.data(), n));
+  return it == pp.macro_index.end() ? -1 : it->second;
 }
 
 void do_define(Compiler& c) {

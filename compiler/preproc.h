@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace keldra {
@@ -14,6 +15,9 @@ constexpr int INCLUDE_PATH_ENTRIES = 10;
 
 struct PreprocState {
   std::string macro_table;  // name\0text\0 entries; size() is macro_used
+  // Name (7 bits) to text position, for the table's first `indexed_to` bytes.
+  std::unordered_map<std::string, long> macro_index;
+  size_t indexed_to = 0;
   std::vector<std::string> include_path;
   int if_depth = 0;
   int skip_depth = 0;

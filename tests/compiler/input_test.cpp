@@ -119,8 +119,10 @@ TEST(ReadLine, IncludeEndRestoresTheLineCount) {
     read_line(r.c);
     got.emplace_back(r.c.input.src_line_no, r.c.input.src_line);
   }
-  // The last include line has no line end: it is returned while the count is already back.
-  EXPECT_EQ(got, (Lines{{1, "d1"}, {1, "d2"}, {2, "two"}, {3, "three"}}));
+  // The last include line has no line end: it still counts in the include file, and the
+  // count comes back with the next read.
+  EXPECT_EQ(got, (Lines{{1, "d1"}, {2, "d2"}, {2, "two"}, {3, "three"}}));
+  EXPECT_EQ(current_file_name(r.c), std::string("main.c"));
 }
 
 TEST(ReadLine, PushedBackLineComesAfterAnIncludeAndKeepsItsNumber) {
