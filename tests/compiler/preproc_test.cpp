@@ -386,6 +386,30 @@ TEST(Include, BadNamesDepthAndSelfInclusion) {
   EXPECT_NE(three.generated.find("; ERROR: test.c(3)\n"), std::string::npos);
 }
 
+// A cycle through many macros takes as many passes as there are macros; each pass must not
+// walk the whole macro table for every name, or such lines take minutes.
+TEST(Macros, LongCyclesAreFoundQuickly) {
+  std::map<std::string, std::string> files;
+  std::string text;
+  const int n = 1500;
+  for (int i = 0; i < n; ++i)
+    text += "#define m" + std::to_string(i) + " m" + std::to_string((i + 1) % n) + "\n";
+  for (int k = 0; k < 40; ++k)
+    text += "int x" + std::to_string(k) + " = m0 + m0 + m0 + m0 + m0 + m0 + m0 + m0;\n";
+  files["test.c"] = text;
+  ASSERT_EXIT(
+      {
+        alarm(20);
+        const PathRun r = run_with(files, nullptr);
+        size_t found = 0;
+        for (size_t at = 0; (at = r.generated.find("recursive macro", at)) != std::string::npos;
+             ++at)
+          ++found;
+        std::_Exit(found == 40 ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
 // A file that includes itself (or its includer) on a last line without a line end once
 // looped forever: the file was closed before that line was compiled, so the depth never grew.
 TEST(Include, CyclesEndAtTheDepthLimitWithOrWithoutALastLineEnd) {
