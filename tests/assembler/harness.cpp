@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <sstream>
@@ -122,6 +123,17 @@ void expect_bytes(const std::string& source, const std::string& bytes, const std
 void expect_report(const std::string& source, const std::string& message, const std::string& program) {
   auto run = assemble(source + "\n", {}, program);
   EXPECT_TRUE(run.reported(message)) << program << ":\n" << source << "\nwanted " << message << "\n" << run.out;
+}
+
+std::vector<uint8_t> slice(const std::vector<uint8_t>& v, size_t from, size_t count) {
+  if (from >= v.size()) return {};
+  return {v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(std::min(v.size(), from + count))};
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+  size_t n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+  return n;
 }
 
 }  // namespace wright::test

@@ -48,6 +48,10 @@ Run assemble(const std::string& source, const std::vector<std::string>& extra = 
 // The bytes the source produced in bank 0 from offset `from`, `count` bytes of the raw image.
 std::vector<uint8_t> image_bytes(const Run& run, int from, int count, const std::string& ext = ".pce");
 std::vector<uint8_t> hex(const std::string& text);
+// `count` bytes of `v` from `from`, fewer at its end.
+std::vector<uint8_t> slice(const std::vector<uint8_t>& v, size_t from, size_t count);
+// How often `what` stands in `text`.
+size_t count_of(const std::string& text, const std::string& what);
 
 // A row of an encoding table: source and the bytes it gives, or the report it draws.
 struct BytesCase {

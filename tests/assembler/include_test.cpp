@@ -23,17 +23,6 @@ std::vector<uint8_t> pattern(size_t size) {
   return data;
 }
 
-std::vector<uint8_t> slice(const std::vector<uint8_t>& v, size_t from, size_t count) {
-  if (from >= v.size()) return {};
-  return {v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(std::min(v.size(), from + count))};
-}
-
-size_t count_of(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-  return n;
-}
-
 // One S2 record with its checksum.
 std::string s2(int address, const std::vector<uint8_t>& data) {
   int count = static_cast<int>(data.size()) + 4;

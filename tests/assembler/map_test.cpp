@@ -61,17 +61,6 @@ std::vector<Chunk> leading_chunks() {
           {"ANDT", std::vector<uint8_t>(7, 0x45)}};
 }
 
-std::vector<uint8_t> slice(const std::vector<uint8_t>& v, size_t from, size_t count) {
-  if (from >= v.size()) return {};
-  return {v.begin() + static_cast<long>(from), v.begin() + static_cast<long>(std::min(v.size(), from + count))};
-}
-
-size_t count_of(const std::string& text, const std::string& what) {
-  size_t n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
-  return n;
-}
-
 // A 64 x 32 map behind the editor's other chunks, running from bank 1 into bank 2.
 TEST(FmpMap, RealSizeMapAcrossABank) {
   std::vector<unsigned> values;
