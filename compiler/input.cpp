@@ -2,7 +2,9 @@
 #include "input.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 
 #include "compiler.h"
@@ -162,9 +164,13 @@ void out_char(Compiler& c, int ch) {
   c.input.output.push_back(static_cast<char>(ch));
 }
 
-void out_text(Compiler& c, const std::string& text) {
+void out_text(Compiler& c, std::string_view text) {
   if (!c.input.output_open) return;
   // A zero character is never written, also not from inside a text.
+  if (std::memchr(text.data(), 0, text.size()) == nullptr) {
+    c.input.output.append(text);
+    return;
+  }
   for (char ch : text)
     if (ch != 0) c.input.output.push_back(ch);
 }
@@ -174,12 +180,12 @@ void out_tab(Compiler& c) { out_char(c, '\t'); }
 void out_comment_mark(Compiler& c) { out_char(c, ';'); }
 void out_prefix(Compiler& c) { out_char(c, '_'); }
 
-void out_tab_text(Compiler& c, const std::string& text) {
+void out_tab_text(Compiler& c, std::string_view text) {
   out_tab(c);
   out_text(c, text);
 }
 
-void out_line(Compiler& c, const std::string& text) {
+void out_line(Compiler& c, std::string_view text) {
   out_tab_text(c, text);
   out_newline(c);
 }
@@ -189,7 +195,11 @@ void out_name(Compiler& c, const std::string& name) {
   out_text(c, name);
 }
 
-void out_decimal(Compiler& c, long n) { out_text(c, std::to_string(n)); }
+void out_decimal(Compiler& c, long n) {
+  char buf[24];
+  const auto end = std::to_chars(buf, buf + sizeof buf, n).ptr;
+  out_text(c, std::string_view(buf, static_cast<size_t>(end - buf)));
+}
 
 void out_hex(Compiler& c, long n, int width) {
   if (width < 0) width = 0;

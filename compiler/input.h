@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace keldra {
@@ -62,13 +63,13 @@ bool main_at_end(const Compiler& c);
 
 // Output into the generated file.
 void out_char(Compiler& c, int ch);
-void out_text(Compiler& c, const std::string& text);
+void out_text(Compiler& c, std::string_view text);
 void out_newline(Compiler& c);
 void out_tab(Compiler& c);
 void out_comment_mark(Compiler& c);
 void out_prefix(Compiler& c);
-void out_tab_text(Compiler& c, const std::string& text);
-void out_line(Compiler& c, const std::string& text);
+void out_tab_text(Compiler& c, std::string_view text);
+void out_line(Compiler& c, std::string_view text);
 void out_name(Compiler& c, const std::string& name);
 void out_decimal(Compiler& c, long n);
 void out_hex(Compiler& c, long n, int width);

@@ -12,7 +12,7 @@ struct Window {
   OptimizerState& o;
 
   IntermediateInstruction& p(int back) {
-    return o.window[(o.oldest + o.count - 1 - back) % WINDOW_SIZE];
+    return o.window[static_cast<unsigned>(o.oldest + o.count - 1 - back) % WINDOW_SIZE];
   }
   void drop_newest(int n) { o.count -= n; }
 };
@@ -39,6 +39,7 @@ struct Rule {
   int length;     // instructions the window must hold (rule 5 looks at p0 only, but is a pair rule)
   int min_level;  // 1: every level from 1 on; 2: level 2 and above
   RuleFn apply;
+  int newest;     // the opcode the rule needs as the newest instruction
 };
 
 bool merge_stack_adjustments(Window& w) {  // 1
@@ -201,16 +202,16 @@ bool increment_local(Window& w) {  // 19
 }
 
 constexpr Rule RULES[] = {
-    {1, 2, 1, merge_stack_adjustments}, {2, 2, 1, merge_constant_adds},
-    {3, 2, 1, fold_add_into_load},      {4, 2, 1, fold_shift_into_load},
-    {5, 2, 1, drop_add_zero},           {6, 2, 1, drop_reload_word},
-    {7, 2, 1, drop_reload_byte},        {8, 2, 1, push_local_address},
-    {9, 2, 1, byte_through_primary},    {10, 2, 1, load_local_byte},
-    {11, 2, 2, load_pushed_local_byte}, {12, 3, 1, add_constant},
-    {13, 3, 1, add_local},              {14, 3, 1, store_byte_constant},
-    {15, 3, 1, store_word_constant},    {16, 3, 1, offset_local_address},
-    {17, 3, 1, load_local_word},        {18, 3, 2, load_pushed_local_word},
-    {19, 4, 1, increment_local},
+    {1, 2, 1, merge_stack_adjustments, IC_ADDMI}, {2, 2, 1, merge_constant_adds, IC_ADDWI},
+    {3, 2, 1, fold_add_into_load, IC_ADDWI},      {4, 2, 1, fold_shift_into_load, IC_ASLW},
+    {5, 2, 1, drop_add_zero, IC_ADDWI},           {6, 2, 1, drop_reload_word, IC_LDW_S},
+    {7, 2, 1, drop_reload_byte, IC_LDB_S},        {8, 2, 1, push_local_address, IC_PUSHW},
+    {9, 2, 1, byte_through_primary, IC_LDBP},     {10, 2, 1, load_local_byte, IC_LDB_P},
+    {11, 2, 2, load_pushed_local_byte, IC_LDB_P}, {12, 3, 1, add_constant, IC_ADDWS},
+    {13, 3, 1, add_local, IC_ADDWS},              {14, 3, 1, store_byte_constant, IC_STBPS},
+    {15, 3, 1, store_word_constant, IC_STWPS},    {16, 3, 1, offset_local_address, IC_ADDWS},
+    {17, 3, 1, load_local_word, IC_LDWP},         {18, 3, 2, load_pushed_local_word, IC_LDWP},
+    {19, 4, 1, increment_local, IC_SUBWI},
 };
 
 constexpr bool rules_in_order() {
@@ -228,8 +229,10 @@ void apply_rules(Compiler& c) {
   const int level = c.options.opt_level;
   for (bool again = true; again;) {
     again = false;
+    if (w.o.count < 2) break;
+    const int newest = w.p(0).opcode;
     for (const Rule& r : RULES) {
-      if (w.o.count < r.length || level < r.min_level) continue;
+      if (r.newest != newest || w.o.count < r.length || level < r.min_level) continue;
       if (r.apply(w)) {
         again = true;
         break;
