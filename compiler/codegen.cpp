@@ -175,6 +175,13 @@ void emit_ins(Compiler& c, const IntermediateInstruction& ins) {
     pass_on(c, ins);
 }
 
+void emit_ins(Compiler& c, IntermediateInstruction&& ins) {
+  if (c.options.opt_level != 0)
+    optimize(c, std::move(ins));
+  else
+    pass_on(c, ins);
+}
+
 void pass_on(Compiler& c, const IntermediateInstruction& ins) {
   if (c.calls.collecting)
     collect_instruction(c, ins);

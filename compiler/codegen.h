@@ -18,6 +18,7 @@ struct CodeGenState {
 
 // Queue and writer.
 void emit_ins(Compiler& c, const IntermediateInstruction& ins);
+void emit_ins(Compiler& c, IntermediateInstruction&& ins);
 // Where a record goes once it leaves the optimizer window (or at level 0): the fastcall
 // argument buffer while one is being collected, else the text writer.
 void pass_on(Compiler& c, const IntermediateInstruction& ins);

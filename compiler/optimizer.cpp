@@ -1,6 +1,10 @@
 // The peephole optimizer: a window of the newest instructions rewritten by fixed rules.
 #include "optimizer.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+
 #include "compiler.h"
 
 namespace keldra {
@@ -223,6 +227,16 @@ constexpr bool rules_in_order() {
   return true;
 }
 static_assert(rules_in_order(), "rules are tried in their numbered order");
+static_assert(sizeof(RULES) / sizeof(RULES[0]) <= 32, "a rule set per opcode fits one word");
+
+// For each opcode, the rules it can start as the newest instruction, lowest number first.
+constexpr std::array<uint32_t, IC_COUNT> rules_by_newest() {
+  std::array<uint32_t, IC_COUNT> sets{};
+  for (size_t i = 0; i < sizeof(RULES) / sizeof(RULES[0]); ++i)
+    sets[static_cast<size_t>(RULES[i].newest)] |= uint32_t{1} << i;
+  return sets;
+}
+constexpr std::array<uint32_t, IC_COUNT> RULES_BY_NEWEST = rules_by_newest();
 
 void apply_rules(Compiler& c) {
   Window w{c.optimizer};
@@ -231,8 +245,10 @@ void apply_rules(Compiler& c) {
     again = false;
     if (w.o.count < 2) break;
     const int newest = w.p(0).opcode;
-    for (const Rule& r : RULES) {
-      if (r.newest != newest || w.o.count < r.length || level < r.min_level) continue;
+    if (newest < 0 || newest >= IC_COUNT) break;
+    for (uint32_t set = RULES_BY_NEWEST[static_cast<size_t>(newest)]; set != 0; set &= set - 1) {
+      const Rule& r = RULES[std::countr_zero(set)];
+      if (w.o.count < r.length || level < r.min_level) continue;
       if (r.apply(w)) {
         again = true;
         break;
@@ -275,7 +291,7 @@ void store_pass(Compiler& c) {
   store.data = pusher.data;
   store.sym = pusher.sym;
   w.drop_newest(j + 1);
-  for (const IntermediateInstruction& ins : after) optimize(c, ins);
+  for (IntermediateInstruction& ins : after) optimize(c, std::move(ins));
 }
 
 }  // namespace
@@ -297,9 +313,13 @@ int stack_release(const IntermediateInstruction& ins) {
 }
 
 void optimize(Compiler& c, const IntermediateInstruction& ins) {
+  optimize(c, IntermediateInstruction(ins));
+}
+
+void optimize(Compiler& c, IntermediateInstruction&& ins) {
   OptimizerState& o = c.optimizer;
   if (o.count == WINDOW_SIZE) pass_oldest(c);
-  o.window[(o.oldest + o.count) % WINDOW_SIZE] = ins;
+  o.window[(o.oldest + o.count) % WINDOW_SIZE] = std::move(ins);
   ++o.count;
   const int level = c.options.opt_level;
   if (level > 0) apply_rules(c);

@@ -17,6 +17,7 @@ struct OptimizerState {
 };
 
 void optimize(Compiler& c, const IntermediateInstruction& ins);
+void optimize(Compiler& c, IntermediateInstruction&& ins);
 void flush_queue(Compiler& c);
 
 // Stack bytes an instruction releases (positive) or takes (negative), as the store pass sees it.

@@ -199,6 +199,7 @@ size_t skip_comment(Compiler& c, size_t i) {
 bool rewrite_line(Compiler& c) {
   InputState& in = c.input;
   std::string out;
+  out.reserve(in.src_line.size() + 16);
   bool changed = false;
   size_t i = 0;
   while (i < in.src_line.size()) {
