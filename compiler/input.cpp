@@ -20,6 +20,18 @@ bool read_physical_line(InputFile& f, std::string& line, bool& too_long, int& nu
   too_long = false;
   nuls = 0;
   while (f.pos < f.data.size()) {
+    // Ordinary characters up to the line end go in at once.
+    size_t end = f.pos;
+    const size_t room = MAX_LINE_LENGTH - std::min(line.size(), MAX_LINE_LENGTH);
+    const size_t stop = f.pos + std::min(room, f.data.size() - f.pos);
+    while (end < stop) {
+      const char ch = f.data[end];
+      if (ch == '\n' || ch == '\r' || (ch & 0x7f) == 0) break;
+      ++end;
+    }
+    line.append(f.data, f.pos, end - f.pos);
+    f.pos = end;
+    if (f.pos >= f.data.size()) break;
     const char ch = f.data[f.pos++];
     if (ch == '\n') return false;
     if (ch == '\r') {
@@ -146,16 +158,15 @@ int read_raw_char(Compiler& c) {
 }
 
 void skip_blanks(Compiler& c) {
+  InputState& in = c.input;
   for (;;) {
-    const int ch = cur_char(c);
-    if (ch == 0) {
-      if (main_at_end(c)) return;
-      preprocess(c);
-    } else if (is_blank(ch)) {
-      ++c.input.src_pos;
-    } else {
-      return;
-    }
+    const std::string& line = in.src_line;
+    size_t pos = in.src_pos;
+    while (pos < line.size() && is_blank(line[pos] & 0x7f)) ++pos;
+    in.src_pos = pos;
+    if (pos < line.size() && (line[pos] & 0x7f) != 0) return;
+    if (main_at_end(c)) return;
+    preprocess(c);
   }
 }
 

@@ -259,10 +259,11 @@ void apply_rules(Compiler& c) {
 
 void pass_oldest(Compiler& c) {
   OptimizerState& o = c.optimizer;
-  IntermediateInstruction ins = std::move(o.window[o.oldest]);
+  // Passed in place: writing or collecting an instruction never enters the window again.
+  const int slot = o.oldest;
   o.oldest = (o.oldest + 1) % WINDOW_SIZE;
   --o.count;
-  pass_on(c, ins);
+  pass_on(c, o.window[slot]);
 }
 
 // A store through an address pushed by __pea_s further back becomes a direct stack store: the

@@ -362,6 +362,7 @@ void index_macros(PreprocState& pp) {
 long find_macro(Compiler& c, const std::string& name) {
   PreprocState& pp = c.preproc;
   index_macros(pp);
+  if (pp.macro_index.empty()) return -1;
   // Names stop at the first character that is not a name character, as same_name compares.
   size_t n = 0;
   while (n < name.size() && n < static_cast<size_t>(NAME_SIGNIFICANT) && is_alnum(low7(name[n]))) ++n;
