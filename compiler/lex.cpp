@@ -47,7 +47,10 @@ bool match_text(Compiler& c, const char* text) {
 // a whole word: "int" matches "int*" but not "integer"
 bool match_word(Compiler& c, const char* word, int length) {
   skip_blanks(c);
-  const int n = same_name(word, rest_of_line(c), length);
+  const char* rest = rest_of_line(c);
+  // Most tries fail on the first character; same_name would give 0 there too.
+  if (length > 0 && (rest[0] & 0x7f) != (word[0] & 0x7f)) return false;
+  const int n = same_name(word, rest, length);
   if (n == 0) return false;
   c.input.src_pos += n;
   while (is_alnum(cur_char(c))) ++c.input.src_pos;
