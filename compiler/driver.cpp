@@ -293,6 +293,8 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
   in.main_open = true;
   in.output_open = true;
   in.output.clear();
+  // The generated text runs to a few times the source; growing it step by step copies it often.
+  in.output.reserve(std::min<size_t>(in.main_file.data.size() * 4 + 4096, size_t{64} << 20));
 
   write_header(c);
   top_level_loop(c);
