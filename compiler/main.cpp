@@ -34,9 +34,10 @@ std::string find_assembler(const std::string& self) {
   while (start <= list.size()) {
     size_t end = list.find(':', start);
     if (end == std::string::npos) end = list.size();
-    std::string dir = list.substr(start, end - start);
-    if (dir.empty()) dir = ".";
-    const std::string candidate = dir + "/" + name;
+    // an empty entry means the current directory
+    std::string candidate = end > start ? list.substr(start, end - start) : std::string(".");
+    candidate += '/';
+    candidate += name;
     if (executable(candidate)) return candidate;
     start = end + 1;
   }
