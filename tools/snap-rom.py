@@ -75,8 +75,8 @@ def main():
             print("snap-rom: no mednafen window; log:\n" + open(log.name).read(), file=sys.stderr)
             return 1
         time.sleep(args.wait)
-        for spec in args.key:
-            key, _, hold = spec.partition(":")
+        for press in args.key:
+            key, _, hold = press.partition(":")
             subprocess.run(["xdotool", "keydown", "--window", win, key], env=env)
             time.sleep(float(hold or 0.2))
             subprocess.run(["xdotool", "keyup", "--window", win, key], env=env)
