@@ -9,12 +9,13 @@ text or None; it may also set WAIT (seconds before the snapshot) and KEYS (snap-
 values). Examples without a checker must at least show more than one flat colour.
 """
 import glob
-import importlib.util
 import os
+import runpy
 import shutil
 import subprocess
 import sys
 import tempfile
+import types
 
 from PIL import Image
 
@@ -28,10 +29,8 @@ def is_main_file(path):
 
 
 def load_checker(path):
-    found = importlib.util.spec_from_file_location(os.path.basename(path)[:-3].replace(".", "_"), path)
-    module = importlib.util.module_from_spec(found)
-    found.loader.exec_module(module)
-    return module
+    """An example's foo.check.py, run as a script: its check(), and optional WAIT and KEYS."""
+    return types.SimpleNamespace(**runpy.run_path(path))
 
 
 def not_flat(png_path):
