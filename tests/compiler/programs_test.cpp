@@ -72,8 +72,9 @@ TEST(GameProgram, IsOfRealSizeAndUsesTheLibrary) {
 
 namespace {
 
+// `name` is relative to tests/: the programs here are seeds of the fuzz corpus too.
 std::string read_seed(const std::string& name) {
-  std::ifstream in(std::string(WRIGHT_PROGRAMS_DIR) + "/../../fuzz/compile_seeds/" + name);
+  std::ifstream in(std::string(WRIGHT_PROGRAMS_DIR) + "/../../" + name);
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
@@ -86,16 +87,16 @@ TEST(FrontEndSeeds, CompileOrGiveTheirMessages) {
     const char* file;
     const char* message;  // nullptr: compiles without errors
   } cases[] = {
-      {"front_game.c", nullptr},
-      {"front_sort.c", nullptr},
-      {"front_video.c", nullptr},
-      {"front_operators.c", nullptr},
-      {"front_long_expression.c", nullptr},
-      {"front_errors.c", "funcs can't be called from inside 'gfx_line' func call"},
-      {"front_deep.c", "too many active whiles"},
-      {"front_many_globals.c", "global symbol table overflow"},
-      {"front_nested_calls.c", "too many args"},
-      {"front_unbalanced.c", "missing closing bracket"},
+      {"compiler/programs/game.c", nullptr},
+      {"compiler/programs/sort.c", nullptr},
+      {"compiler/programs/video.c", nullptr},
+      {"fuzz/compile_seeds/front_operators.c", nullptr},
+      {"fuzz/compile_seeds/front_long_expression.c", nullptr},
+      {"fuzz/compile_seeds/front_errors.c", "funcs can't be called from inside 'gfx_line' func call"},
+      {"fuzz/compile_seeds/front_deep.c", "too many active whiles"},
+      {"fuzz/compile_seeds/front_many_globals.c", "global symbol table overflow"},
+      {"fuzz/compile_seeds/front_nested_calls.c", "too many args"},
+      {"fuzz/compile_seeds/front_unbalanced.c", "missing closing bracket"},
   };
   for (const auto& k : cases) {
     const std::string text = read_seed(k.file);
