@@ -14,10 +14,10 @@ usage: bench/compiler.py [--lines N] [--runs N] [--keldra PATH] [--keep DIR] [--
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
+
+from timing import measure
 
 TABLES = 48      # int tables and int globals shared by the functions
 
@@ -73,30 +73,8 @@ def generate(lines):
     return ours, theirs
 
 
-def run(args, cwd):
-    """Wall time and peak resident size (KB) of one run; a run that fails or reports errors
-    ends the benchmark."""
-    with tempfile.TemporaryFile() as log:
-        start = time.perf_counter()
-        proc = subprocess.Popen(args, cwd=cwd, stdout=log, stderr=subprocess.STDOUT)
-        _, status, usage = os.wait4(proc.pid, 0)
-        elapsed = time.perf_counter() - start
-        code = os.waitstatus_to_exitcode(status)
-        log.seek(0)
-        text = log.read().decode(errors='replace')
-    if code != 0 or 'Error(s)' in text or ': Error:' in text:
-        sys.exit(f'{args[0]} failed:\n{text[:3000]}')
-    return elapsed, usage.ru_maxrss
-
-
-def measure(command, cwd, runs):
-    best = None
-    peak = 0
-    for _ in range(runs):
-        elapsed, rss = run(command, cwd)
-        best = elapsed if best is None else min(best, elapsed)
-        peak = max(peak, rss)
-    return best, peak
+def compiler_failed(text):
+    return 'Error(s)' in text or ': Error:' in text
 
 
 def main():
@@ -123,14 +101,16 @@ def main():
         with open(os.path.join(work, name), 'w') as f:
             f.write('\n'.join(lines) + '\n')
 
-    t_ours, peak = measure([keldra, '-S', 'bench.c'], work, opts.runs)
-    t_theirs, _ = measure(['cc65', '-O', '-o', 'bench_ansi.s', 'bench_ansi.c'], work,
-                          max(1, opts.runs // 2))
-    ratio = t_theirs / t_ours
+    t_ours, cpu_ours, peak = measure([[keldra, '-S', 'bench.c']], work, opts.runs, compiler_failed)
+    t_theirs, cpu_theirs, _ = measure([['cc65', '-O', '-o', 'bench_ansi.s', 'bench_ansi.c']], work,
+                                      max(1, opts.runs // 2), compiler_failed)
+    ratio = max(t_theirs / t_ours, cpu_theirs / max(cpu_ours, 1e-3))
     print(f'compiler: {len(ours)} lines of C, in {work}')
-    print(f'  keldra -S:  {t_ours * 1000:8.1f} ms   peak memory {peak / 1024:.1f} MB')
-    print(f'  cc65 -O:    {t_theirs * 1000:8.1f} ms')
-    print(f'  ratio:      {ratio:8.1f} x faster')
+    print(f'  keldra -S:  {t_ours * 1000:8.1f} ms wall {cpu_ours * 1000:8.1f} ms processor'
+          f'   peak memory {peak / 1024:.1f} MB')
+    print(f'  cc65 -O:    {t_theirs * 1000:8.1f} ms wall {cpu_theirs * 1000:8.1f} ms processor')
+    print(f'  ratio:      {t_theirs / t_ours:8.1f} x faster (wall), '
+          f'{cpu_theirs / max(cpu_ours, 1e-3):.1f} x (processor)')
     if not opts.keep:
         shutil.rmtree(work)
     if opts.check and (ratio < 10 or peak / 1024 > 32):

@@ -22,10 +22,10 @@ usage: bench/run.py [--lines N] [--runs N] [--pcewright PATH] [--keep DIR] [--ch
 import argparse
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import time
+
+from timing import measure
 
 BLOCK_BYTES = 104       # upper bound of the bytes one block of code produces
 BANK_BUDGET = 7800      # bytes placed in a bank before the next one starts
@@ -234,50 +234,8 @@ def linker_config(last_bank):
             + '\n'.join(segments) + '\n}\n')
 
 
-# Runs one command and prints its wall time, processor time, peak resident size and status.
-# It runs in a fresh interpreter: a child started from this script (fork or vfork) has this
-# script's memory, which holds the generated programs, counted as its own peak.
-TIMER = """
-import os, sys, time
-log = os.open(sys.argv[1], os.O_WRONLY | os.O_CREAT | os.O_TRUNC, 0o644)
-actions = [(os.POSIX_SPAWN_DUP2, log, 1), (os.POSIX_SPAWN_DUP2, log, 2)]
-start = time.perf_counter()
-pid = os.posix_spawnp(sys.argv[2], sys.argv[2:], os.environ, file_actions=actions)
-_, status, usage = os.wait4(pid, 0)
-print(time.perf_counter() - start, usage.ru_utime + usage.ru_stime, usage.ru_maxrss,
-      os.waitstatus_to_exitcode(status))
-"""
-
-
-def run(args, cwd):
-    """Wall time, processor time and peak resident size (KB) of one run; a run that fails or
-    reports errors ends the benchmark."""
-    log = os.path.join(cwd, 'run.log')
-    timer = subprocess.run([sys.executable, '-c', TIMER, log] + args, cwd=cwd,
-                           capture_output=True, text=True, check=True)
-    elapsed, used, rss, code = timer.stdout.split()
-    with open(log, errors='replace') as f:
-        text = f.read()
-    if int(code) != 0 or 'error' in text.lower():
-        sys.exit(f'{args[0]} failed:\n{text[:3000]}')
-    return float(elapsed), float(used), int(rss)
-
-
-def measure(commands, cwd, runs):
-    """Best total wall time and processor time of the command sequence over `runs` runs,
-    and the peak memory."""
-    best = best_cpu = None
-    peak = 0
-    for _ in range(runs):
-        total = cpu = 0.0
-        for cmd in commands:
-            elapsed, used, rss = run(cmd, cwd)
-            total += elapsed
-            cpu += used
-            peak = max(peak, rss)
-        best = total if best is None else min(best, total)
-        best_cpu = cpu if best_cpu is None else min(best_cpu, cpu)
-    return best, best_cpu, peak
+def assembler_failed(text):
+    return 'error' in text.lower()
 
 
 def compare(name, t, last_bank, extra_files, pcewright, runs, keep):
@@ -295,8 +253,8 @@ def compare(name, t, last_bank, extra_files, pcewright, runs, keep):
 
     ours = [[pcewright, '-raw', 'bench.asm']]
     theirs = [['ca65', '-o', 'bench.o', 'bench.s'], ['ld65', '-C', 'bench.cfg', '-o', 'bench.bin.out', 'bench.o']]
-    t_ours, cpu_ours, peak_ours = measure(ours, work, runs)
-    t_theirs, cpu_theirs, _ = measure(theirs, work, max(1, runs // 2))
+    t_ours, cpu_ours, peak_ours = measure(ours, work, runs, assembler_failed)
+    t_theirs, cpu_theirs, _ = measure(theirs, work, max(1, runs // 2), assembler_failed)
 
     source_lines = sum(len(v) for k, v in files.items() if k.endswith('.asm'))
     banks = os.path.getsize(os.path.join(work, 'bench.pce')) // 8192
