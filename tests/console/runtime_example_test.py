@@ -2,7 +2,6 @@
 """examples/c/demo.c, compiled by keldra with nothing set: its title in colour, the
 ball, and the ball moving right while the pad's right key (mednafen: D) is held."""
 import os
-import shutil
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -20,44 +19,38 @@ def main():
     font = rc.load_font(os.path.join(root, "runtime", "font.asm"))
     work = rc.scratch("runtime-example-")
     failures = []
-    try:
-        rom, error = rc.compile_c(bin_dir, work, os.path.join(root, "examples", "c", "demo.c"), 2)
-        if error:
-            return rc.finish([error], 0)
-        still, moved = os.path.join(work, "still.png"), os.path.join(work, "moved.png")
-        errors = rc.snap_all(root, [(rom, still, 1.5, ()), (rom, moved, 1.0, ("d:1.0",))])
-        if any(errors):
-            return rc.finish([e for e in errors if e], 0)
-        # A loaded machine may start the emulator late: a frame from before the first
-        # sprite update has no ball yet. Such a frame is taken again, later.
-        for png, wait, keys in ((still, 4, ()), (moved, 3, ("d:1.0",))):
-            if yellow_left_edge(png) is None:
-                error = rc.snap(root, rom, png, wait, keys)
-                if error:
-                    return rc.finish([error], 0)
-        title = rc.read_text(still, 3, font)
-        if title.strip() != "WRIGHT C DEMO":
-            failures.append("title row shows %r" % title)
-        (w, h), px = rc.pixels(still)
-        if px[9 * 8 + 1, rc.FIRST_LINE + 3 * 8 + 1] == px[0, h - 1]:
-            failures.append("the title has no ink where its W begins")
-        status = rc.read_text(still, 25, font).split()
-        if status != ["X", "120", "Y", "104"]:
-            failures.append("status row shows %r" % status)
-        left, right = yellow_left_edge(still), yellow_left_edge(moved)
-        if left is None:
-            failures.append("no ball on the screen")
-        elif right is None or right <= left + 20:
-            failures.append("the ball did not move right with the pad (%s -> %s)" % (left, right))
-        moved_status = rc.read_text(moved, 25, font).split()
-        if len(moved_status) != 4 or not moved_status[1].isdigit() or int(moved_status[1]) <= 140:
-            failures.append("after the key the status row shows %r" % moved_status)
-        return rc.finish(failures, 0 if failures else 1)
-    finally:
-        if not failures:
-            shutil.rmtree(work, ignore_errors=True)
-        else:
-            print("work files kept in " + work)
+    rom, error = rc.compile_c(bin_dir, work, os.path.join(root, "examples", "c", "demo.c"), 2)
+    if error:
+        return rc.finish([error], 0, work)
+    still, moved = os.path.join(work, "still.png"), os.path.join(work, "moved.png")
+    errors = rc.snap_all(root, [(rom, still, 1.5, ()), (rom, moved, 1.0, ("d:1.0",))])
+    if any(errors):
+        return rc.finish([e for e in errors if e], 0, work)
+    # A loaded machine may start the emulator late: a frame from before the first
+    # sprite update has no ball yet. Such a frame is taken again, later.
+    for png, wait, keys in ((still, 4, ()), (moved, 3, ("d:1.0",))):
+        if yellow_left_edge(png) is None:
+            error = rc.snap(root, rom, png, wait, keys)
+            if error:
+                return rc.finish([error], 0, work)
+    title = rc.read_text(still, 3, font)
+    if title.strip() != "WRIGHT C DEMO":
+        failures.append("title row shows %r" % title)
+    (w, h), px = rc.pixels(still)
+    if px[9 * 8 + 1, rc.FIRST_LINE + 3 * 8 + 1] == px[0, h - 1]:
+        failures.append("the title has no ink where its W begins")
+    status = rc.read_text(still, 25, font).split()
+    if status != ["X", "120", "Y", "104"]:
+        failures.append("status row shows %r" % status)
+    left, right = yellow_left_edge(still), yellow_left_edge(moved)
+    if left is None:
+        failures.append("no ball on the screen")
+    elif right is None or right <= left + 20:
+        failures.append("the ball did not move right with the pad (%s -> %s)" % (left, right))
+    moved_status = rc.read_text(moved, 25, font).split()
+    if len(moved_status) != 4 or not moved_status[1].isdigit() or int(moved_status[1]) <= 140:
+        failures.append("after the key the status row shows %r" % moved_status)
+    return rc.finish(failures, 0 if failures else 1, work)
 
 
 if __name__ == "__main__":
