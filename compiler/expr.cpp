@@ -150,22 +150,6 @@ bool at_pair(Compiler& c, int a, int b) {
   return peek(c, 0) == a && peek(c, 1) == b;
 }
 
-// Escape after a backslash; a backslash at the end of the line gives 0.
-int escape(Compiler& c) {
-  const int ch = cur_char(c);
-  if (ch == 0) return 0;
-  take_char(c);
-  switch (ch) {
-    case 'n': return 10;
-    case 't': return 9;
-    case 'r': return 13;
-    case 'b': return 8;
-    case 'f': return 12;
-    case '0': return 0;
-    default: return ch;
-  }
-}
-
 int hex_digit(int ch) {
   if (is_digit(ch)) return ch - '0';
   if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;

@@ -40,18 +40,6 @@ std::string data_name(Compiler& c) {
   return name;
 }
 
-int escaped(Compiler& c) {
-  switch (const int ch = take_char(c)) {
-    case 'n': return 10;
-    case 't': return 9;
-    case 'r': return 13;
-    case 'b': return 8;
-    case 'f': return 12;
-    case '0': return 0;
-    default: return ch;  // also 0 at the end of the line, where nothing is taken
-  }
-}
-
 // file name = "\"" { char | escape } ["\""]; false when no quote opens it
 bool file_name(Compiler& c, std::string& name) {
   skip_line_blanks(c);
@@ -62,7 +50,7 @@ bool file_name(Compiler& c, std::string& name) {
   for (int ch; (ch = cur_char(c)) != 0;) {
     take_char(c);
     if (ch == '"') break;
-    if (ch == '\\') ch = escaped(c);
+    if (ch == '\\') ch = escape(c);
     keep_char(c, name, ch, reported);
   }
   return true;

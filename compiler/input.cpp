@@ -141,6 +141,18 @@ int take_char(Compiler& c) {
   return ch;
 }
 
+int escape(Compiler& c) {
+  switch (const int ch = take_char(c)) {
+    case 'n': return 10;
+    case 't': return 9;
+    case 'r': return 13;
+    case 'b': return 8;
+    case 'f': return 12;
+    case '0': return 0;
+    default: return ch;  // also 0 at the end of the line, where nothing is taken
+  }
+}
+
 int read_char(Compiler& c) {
   while (cur_char(c) == 0) {
     if (main_at_end(c)) return 0;

@@ -58,6 +58,8 @@ int next_char(Compiler& c);
 int take_char(Compiler& c);
 int read_char(Compiler& c);
 int read_raw_char(Compiler& c);
+// Character after a backslash in a literal, taken; 0 at the end of the line.
+int escape(Compiler& c);
 void skip_blanks(Compiler& c);
 bool main_at_end(const Compiler& c);
 
