@@ -198,30 +198,29 @@ void top_level_loop(Compiler& c) {
     const int line_no = c.input.src_line_no;
     const std::string line = c.input.src_line;
     const size_t depth = c.input.includes.size();
-    bool handled = false;
-    for (const Storage& s : kStorageWords) {
-      if (!match_word(c, s.word)) continue;
+    // Until the start-up code is written, a construct that gives output writes it instead.
+    const auto after_startup = [&](auto body) {
       if (!c.driver.startup_written)
         write_startup(c, start);
       else
-        global_declaration(c, s.storage);
-      handled = true;
-      break;
+        body();
+    };
+    const Storage* storage = nullptr;
+    for (const Storage& s : kStorageWords) {
+      if (match_word(c, s.word)) {
+        storage = &s;
+        break;
+      }
     }
-    if (handled) {
+    if (storage != nullptr) {
+      after_startup([&] { global_declaration(c, storage->storage); });
     } else if (global_declaration(c, SC_PUBLIC)) {
     } else if (match_text(c, "#asmdef")) {
       do_asmdef(c);
     } else if (match_text(c, "#asm")) {
-      if (!c.driver.startup_written)
-        write_startup(c, start);
-      else
-        do_asm(c);
+      after_startup([&] { do_asm(c); });
     } else if (match_text(c, "#include")) {
-      if (!c.driver.startup_written)
-        write_startup(c, start);
-      else
-        do_include(c);
+      after_startup([&] { do_include(c); });
     } else if (match_text(c, "#define")) {
       do_define(c);
     } else if (match_text(c, "#undef")) {
@@ -229,15 +228,9 @@ void top_level_loop(Compiler& c) {
     } else if (match_text(c, "#pragma")) {
       do_pragma(c);
     } else if (match_text(c, "#inc")) {
-      if (!c.driver.startup_written)
-        write_startup(c, start);
-      else
-        do_inc_directive(c);
+      after_startup([&] { do_inc_directive(c); });
     } else if (match_text(c, "#def")) {
-      if (!c.driver.startup_written)
-        write_startup(c, start);
-      else
-        do_def_directive(c);
+      after_startup([&] { do_def_directive(c); });
     } else if (!c.driver.startup_written) {
       write_startup(c, start);
     } else {
