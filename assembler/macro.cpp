@@ -311,9 +311,6 @@ void do_macro(Assembler& as, int& pos) {
   }
   Macro& macro = m.storage.emplace_back();
   macro.name = s->name;
-  Macro*& head = m.buckets[name_hash(macro.name)];
-  macro.next = head;
-  head = &macro;
   m.index.insert_or_assign(std::string_view(macro.name), &macro);
   m.defining = &macro;
   m.macro_defining = true;

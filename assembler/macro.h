@@ -17,7 +17,6 @@ constexpr int MACRO_ARGS = 9;
 using MacroArgs = std::array<std::string, MACRO_ARGS>;
 
 struct Macro {
-  Macro* next = nullptr;
   std::vector<std::string> body;  // each line's text from column 26
   std::string name;
 };
@@ -30,7 +29,6 @@ struct MacroCursor {
 };
 
 struct MacroState {
-  std::array<Macro*, 256> buckets{};
   std::unordered_map<std::string_view, const Macro*> index;  // the latest definition of each name
   std::deque<Macro> storage;
   bool macro_defining = false;
