@@ -139,17 +139,15 @@ bool OutputFile::open(const std::string& name, bool binary) {
     return file_ != nullptr;
   }
   // a link stays a link: the file it points to is replaced
-  std::string target = name;
   if (exists) {
     if (char* real = ::realpath(name.c_str(), nullptr)) {
-      target = real;
+      final_ = real;
       std::free(real);
     }
   }
-  final_ = target;
   // a file its owner made read-only stays so, as if it were written in place
-  if (exists && ::access(target.c_str(), W_OK) != 0) return false;
-  std::string temp = target + ".XXXXXX";
+  if (exists && ::access(final_.c_str(), W_OK) != 0) return false;
+  std::string temp = final_ + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   mode_t perms = 0;
