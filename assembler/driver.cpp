@@ -53,14 +53,14 @@ void print_usage(Assembler& as) {
 int parse_options(Assembler& as, const std::vector<std::string>& args) {
   Options& o = as.opt;
   bool pce = as.profile->type == PROFILE_PCE;
-  auto set_level = [&](const std::string& text) {
-    long level = 0;
-    read_level(text, level);
-    if (level < 0 || level > 3)
-      err_stream(as) << "Listing level " << level << " is out of range: -l takes 0 to 3; level 2 used\n";
-    o.list_level = level < 0 || level > 3 ? 2 : static_cast<int>(level);
+  auto set_level = [&](long value) {
+    if (value < 0 || value > 3) {
+      err_stream(as) << "Listing level " << value << " is out of range: -l takes 0 to 3; level 2 used\n";
+      value = 2;
+    }
+    o.list_level = static_cast<int>(value);
   };
-  long ignored = 0;
+  long level = 0;
   for (size_t i = 1; i < args.size(); i++) {
     const std::string& a = args[i];
     if (a.empty() || a[0] != '-') {
@@ -83,12 +83,14 @@ int parse_options(Assembler& as, const std::vector<std::string>& args) {
       o.srec = true;
     } else if (a == "-l") {
       // only a number is a level: "-l -S" keeps both options
-      if (i + 1 < args.size() && read_level(args[i + 1], ignored))
-        set_level(args[++i]);
-      else
+      if (i + 1 < args.size() && read_level(args[i + 1], level)) {
+        set_level(level);
+        i++;
+      } else {
         err_stream(as) << "Option '-l' needs a level from 0 to 3: ignored\n";
-    } else if (a.compare(0, 2, "-l") == 0 && read_level(a.substr(2), ignored)) {
-      set_level(a.substr(2));
+      }
+    } else if (a.compare(0, 2, "-l") == 0 && read_level(a.substr(2), level)) {
+      set_level(level);
     } else if (a == "-?") {
       print_usage(as);
       return 0;
