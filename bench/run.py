@@ -262,10 +262,11 @@ def compare(name, t, last_bank, extra_files, pcewright, runs, keep):
     print(f'  pcewright:   {t_ours * 1000:8.1f} ms wall {cpu_ours * 1000:8.1f} ms processor'
           f'   peak memory {peak_ours / 1024:.1f} MB')
     print(f'  ca65 + ld65: {t_theirs * 1000:8.1f} ms wall {cpu_theirs * 1000:8.1f} ms processor')
-    print(f'  ratio:       {t_theirs / t_ours:8.1f} x faster (wall), {cpu_theirs / max(cpu_ours, 1e-3):.1f} x (processor)')
+    wall_ratio, cpu_ratio = t_theirs / t_ours, cpu_theirs / max(cpu_ours, 1e-3)
+    print(f'  ratio:       {wall_ratio:8.1f} x faster (wall), {cpu_ratio:.1f} x (processor)')
     if not keep:
         shutil.rmtree(work)
-    return max(t_theirs / t_ours, cpu_theirs / max(cpu_ours, 1e-3)), peak_ours / 1024
+    return max(wall_ratio, cpu_ratio), peak_ours / 1024
 
 
 def main():
