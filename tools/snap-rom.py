@@ -1,11 +1,13 @@
 #!/usr/bin/python3
 """Run a console ROM in mednafen under a private Xvfb and save what the console shows.
 
-    snap-rom.py ROM OUT.png [--wait SECONDS] [--key KEY:SECONDS ...]
+    snap-rom.py ROM OUT.png [--wait SECONDS] [--key KEY:SECONDS ...] [--cdbios CARD]
 
 The picture is the console's own frame (mednafen's snapshot), not the window.
 --key presses a key (an X key name, e.g. Right, Return, z) for the given time
 before the snapshot; keys are pressed in order after the first wait.
+--cdbios runs ROM as a PC Engine CD (a .cue, or a .iso track image, for which a
+.cue is written beside it) with CARD as the system card.
 Exit status 0 when OUT.png was written, 1 otherwise.
 """
 import argparse
@@ -36,7 +38,17 @@ def main():
     ap.add_argument("out")
     ap.add_argument("--wait", type=float, default=3.0)
     ap.add_argument("--key", action="append", default=[])
+    ap.add_argument("--cdbios")
     args = ap.parse_args()
+    image, card_options = os.path.abspath(args.rom), []
+    if args.cdbios:
+        card_options = ["-force_module", "pce", "-pce.cdbios", os.path.abspath(args.cdbios)]
+        if image.lower().endswith(".iso"):
+            cue = image[:-4] + ".cue"
+            with open(cue, "w") as f:
+                f.write('FILE "%s" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n'
+                        % os.path.basename(image))
+            image = cue
 
     home = tempfile.mkdtemp(prefix="snap-")
     xvfb = mednafen = None
@@ -61,7 +73,7 @@ def main():
                    SDL_AUDIODRIVER="dummy")
         log = open(os.path.join(home, "log.txt"), "w")
         mednafen = subprocess.Popen([MEDNAFEN, "-sound", "0", "-video.driver", "softfb",
-                                     "-video.fs", "0", os.path.abspath(args.rom)],
+                                     "-video.fs", "0"] + card_options + [image],
                                     env=env, stdout=log, stderr=subprocess.STDOUT)
 
         def window():

@@ -1,0 +1,484 @@
+; card.asm - a stand-in for the console's CD system card, used only by the
+; tests: the emulator runs it as its CD BIOS so that our CD track images boot.
+; Assemble with `pcewright -raw card.asm`.
+;
+; What it does, and all that the programs may rely on:
+; - At reset: I/O at page 0, RAM at page 1, this card at page 7, full speed,
+;   interrupts off; resets the drive and reads sector 1 (the boot parameters).
+; - Sector 1: bytes 0-2 first program sector (most significant first), 3 the
+;   number of sectors, 4-5 load address, 6-7 start address (low bytes first),
+;   8-12 banks for pages 2 to 6 as offsets from bank $80, 13 load mode (not
+;   used). At $20 "PC Engine CD-ROM SYSTEM" and at $38 the copyright text,
+;   each ended by a zero byte; without both the card shows a magenta screen
+;   and stops.
+; - It maps pages 2 to 6, reads the sectors to the load address and jumps to
+;   the start address (interrupts off, full speed, pages 0, 1, 7 as above).
+;   RAM $2000-$3FFF holds nothing defined then.
+; - Calls at $E000 + 3 * n. Only n = 3, the sector read, is there; any other
+;   shows a yellow screen and stops. Sector read: _cl:_ch:_dl the first sector
+;   (high byte first), _al the number of sectors; _dh 2 to 6: into page _dh,
+;   bank _bl first, the next bank after each 8 KB, from the page's start;
+;   _dh 0: to the address _bx; any other _dh fails. Returns A = 0 (Z set) when
+;   all went well, else A not 0. X and Y are lost; page _dh keeps the last bank
+;   it was given; the other pages stay as they were.
+; - The card uses only $20E0-$20FF of RAM and the hardware stack.
+; A drive that does not answer at boot gives a cyan screen.
+
+CD_PHASE	.equ $1800		; read: bus lines; write: select the drive
+CD_DATA		.equ $1801		; data bus
+CD_CTRL		.equ $1802		; bit 7: acknowledge; low bits: interrupt mask
+CD_RESET	.equ $1804		; bit 1: drive reset
+CD_AUTO		.equ $1808		; read: data byte, acknowledged on the way
+
+; bus lines at CD_PHASE
+BSY		.equ $80
+REQ		.equ $40
+PHASE		.equ $38		; message, control/data, input/output
+PH_DATA_IN	.equ $08
+PH_COMMAND	.equ $10
+PH_STATUS	.equ $18
+PH_MSG_IN	.equ $38
+
+VDC_REG		.equ $0000
+VDC_DATA	.equ $0002
+VCE_CTRL	.equ $0400
+VCE_ADDR	.equ $0402
+VCE_DATA	.equ $0404
+
+; colours (green, red, blue; three bits each)
+MAGENTA		.equ $003F
+YELLOW		.equ $01F8
+CYAN		.equ $01C7
+
+BOOT_BUF	.equ $3800		; sector 1 is read here at boot
+
+; the program's registers
+_al		.equ $20F8
+_ah		.equ $20F9
+_bl		.equ $20FA
+_bh		.equ $20FB
+_cl		.equ $20FC
+_ch		.equ $20FD
+_dl		.equ $20FE
+_dh		.equ $20FF
+_bx		.equ _bl
+
+; the card's own
+ptr		.equ $20E0		; where the next data byte goes (word)
+page_hi		.equ $20E2		; high byte of the page's first address
+page_end	.equ $20E3		; high byte of the address after the page
+cur_bank	.equ $20E4		; bank now in the page
+mapper		.equ $20E5		; 2 * page number; 0: no mapping
+cmd		.equ $20E6		; command bytes (6)
+cmd_at		.equ $20EC		; next command byte to send
+status		.equ $20ED		; status byte of the last command
+discard		.equ $20EE		; not 0: data bytes are dropped
+tries		.equ $20EF
+entry		.equ $20F6		; boot: the program's start address
+
+eight_slots	.macro
+	jmp unsupported
+	jmp unsupported
+	jmp unsupported
+	jmp unsupported
+	jmp unsupported
+	jmp unsupported
+	jmp unsupported
+	jmp unsupported
+	.endm
+
+	.bank 0
+	.org $E000
+
+; call table
+	jmp unsupported			; 0
+	jmp unsupported			; 1
+	jmp unsupported			; 2
+	jmp cd_read			; 3
+	eight_slots			; 4 to 67
+	eight_slots
+	eight_slots
+	eight_slots
+	eight_slots
+	eight_slots
+	eight_slots
+	eight_slots
+
+reset:
+	sei
+	csh
+	cld
+	ldx #$FF
+	txs
+	lda #$FF
+	tam #0
+	lda #$F8
+	tam #1
+	stz $0C01			; timer off
+	lda #$07
+	sta $1402			; no interrupt sources
+	stz CD_CTRL
+	jsr drive_reset
+	jsr wait_ready
+	beq .ok1
+	jmp .dead
+.ok1:
+	lda #1				; sector 1 into the boot buffer
+	sta <_al
+	stz <_cl
+	stz <_ch
+	sta <_dl
+	stz <_dh
+	lda #low(BOOT_BUF)
+	sta <_bl
+	lda #high(BOOT_BUF)
+	sta <_bh
+	jsr cd_read
+	beq .ok2
+	jmp .dead
+.ok2:
+	clx				; both texts, with their zero bytes
+.t1:	lda BOOT_BUF+$20,x
+	cmp system_text,x
+	bne .refuse
+	inx
+	cmp #0
+	bne .t1
+	clx
+.t2:	lda BOOT_BUF+$38,x
+	cmp copyright_text,x
+	bne .refuse
+	inx
+	cmp #0
+	bne .t2
+
+	lda BOOT_BUF+8			; pages 2 to 6
+	ora #$80
+	tam #2
+	lda BOOT_BUF+9
+	ora #$80
+	tam #3
+	lda BOOT_BUF+10
+	ora #$80
+	tam #4
+	lda BOOT_BUF+11
+	ora #$80
+	tam #5
+	lda BOOT_BUF+12
+	ora #$80
+	tam #6
+
+	lda BOOT_BUF+6
+	sta <entry
+	lda BOOT_BUF+7
+	sta <entry+1
+	lda BOOT_BUF
+	sta <_cl
+	lda BOOT_BUF+1
+	sta <_ch
+	lda BOOT_BUF+2
+	sta <_dl
+	lda BOOT_BUF+3
+	sta <_al
+	lda BOOT_BUF+4
+	sta <_bl
+	lda BOOT_BUF+5
+	sta <_bh
+	stz <_dh
+	jsr cd_read
+	beq .ok3
+	jmp .dead
+.ok3:
+	sei
+	csh
+	jmp [entry]
+
+.refuse:
+	ldx #low(MAGENTA)
+	ldy #high(MAGENTA)
+	jmp show
+.dead:	ldx #low(CYAN)
+	ldy #high(CYAN)
+	jmp show
+
+unsupported:
+	ldx #low(YELLOW)
+	ldy #high(YELLOW)
+	; fall through
+
+; Shows the colour Y:X on the whole screen and stops.
+show:
+	sei
+	stx <ptr
+	sty <ptr+1
+	stz VCE_CTRL
+	clx
+.reg:	lda vdc_setup,x
+	sta VDC_REG
+	lda vdc_setup+1,x
+	sta VDC_DATA
+	lda vdc_setup+2,x
+	sta VDC_DATA+1
+	inx
+	inx
+	inx
+	cpx #vdc_setup_end-vdc_setup
+	bne .reg
+	stz VCE_ADDR			; the backdrop, colour 0
+	stz VCE_ADDR+1
+	lda <ptr
+	sta VCE_DATA
+	lda <ptr+1
+	sta VCE_DATA+1
+	stz VCE_ADDR			; colour $100, around the picture
+	lda #1
+	sta VCE_ADDR+1
+	lda <ptr
+	sta VCE_DATA
+	lda <ptr+1
+	sta VCE_DATA+1
+.halt:	bra .halt
+
+system_text:
+	.db "PC Engine CD-ROM SYSTEM", 0
+copyright_text:
+	.db "Copyright HUDSON SOFT / NEC Home Electronics,Ltd.", 0
+
+; register, low byte, high byte: a 256 x 224 frame with nothing but the
+; backdrop colour
+vdc_setup:
+	.db 5, $00, $00
+	.db 9, $00, $00
+	.db 10, $02, $02
+	.db 11, $1F, $04
+	.db 12, $02, $0F
+	.db 13, $DF, $00
+	.db 14, $0C, $00
+vdc_setup_end:
+
+; The sector read (see the top of this file).
+cd_read:
+	lda <_dh
+	beq .flat
+	cmp #2
+	bcc .bad
+	cmp #7
+	bcs .bad
+	asl a
+	sta <mapper
+	asl a				; page number * $20: the page's high byte
+	asl a
+	asl a
+	asl a
+	sta <page_hi
+	sta <ptr+1
+	clc
+	adc #$20
+	sta <page_end
+	stz <ptr
+	lda <_bl
+	sta <cur_bank
+	jsr map
+	bra .go
+.flat:	stz <mapper
+	lda <_bl
+	sta <ptr
+	lda <_bh
+	sta <ptr+1
+.go:	lda <_al
+	beq .ok
+	lda #3
+	sta <tries
+.again:	lda #$08			; READ(6)
+	sta <cmd
+	lda <_cl
+	and #$1F
+	sta <cmd+1
+	lda <_ch
+	sta <cmd+2
+	lda <_dl
+	sta <cmd+3
+	lda <_al
+	sta <cmd+4
+	stz <cmd+5
+	stz <discard
+	jsr command
+	beq .ok
+	; a failed read may have stored part of the data: start again from
+	; where the call began
+	jsr sense
+	dec <tries
+	beq .bad
+	lda <_dh
+	beq .flat
+	lda <_bl
+	sta <cur_bank
+	jsr map
+	lda <page_hi
+	sta <ptr+1
+	stz <ptr
+	bra .again
+.ok:	cla
+	rts
+.bad:	lda #1
+	rts
+
+; Puts bank A into the page of the call.
+map:
+	ldx <mapper
+	jmp [map_table,x]
+map_table:
+	.dw 0, 0, map2, map3, map4, map5, map6
+map2:	tam #2
+	rts
+map3:	tam #3
+	rts
+map4:	tam #4
+	rts
+map5:	tam #5
+	rts
+map6:	tam #6
+	rts
+
+; Asks the drive what went wrong, which clears its error; the answer is dropped.
+sense:
+	lda #$03			; REQUEST SENSE
+	sta <cmd
+	stz <cmd+1
+	stz <cmd+2
+	stz <cmd+3
+	lda #18
+	sta <cmd+4
+	stz <cmd+5
+	sta <discard
+	jmp command
+
+; Resets the drive and waits a while for it.
+drive_reset:
+	lda #$02
+	sta CD_RESET
+	jsr delay
+	stz CD_RESET
+	; fall through
+delay:
+	ldy #0
+	clx
+.d:	dex
+	bne .d
+	dey
+	bne .d
+	rts
+
+; Asks the drive until it reports ready; A = 0 (Z set) when it did.
+wait_ready:
+	lda #200
+	sta <tries
+.ask:	stz <cmd			; TEST UNIT READY
+	stz <cmd+1
+	stz <cmd+2
+	stz <cmd+3
+	stz <cmd+4
+	stz <cmd+5
+	jsr command
+	beq .out
+	jsr sense
+	jsr delay
+	dec <tries
+	bne .ask
+	lda #1
+.out:	rts
+
+; Sends the command at cmd and serves the drive until it lets go of the bus;
+; returns its status byte in A (0, Z set: good).
+command:
+.free:	lda CD_PHASE			; wait for a free bus
+	bmi .free
+	lda #$81
+	sta CD_DATA
+	sta CD_PHASE
+.sel:	lda CD_PHASE
+	bpl .sel
+	stz <cmd_at
+	lda #$FF
+	sta <status
+.phase:	lda CD_PHASE
+	bpl .done
+	and #REQ
+	beq .phase
+	lda CD_PHASE
+	and #PHASE
+	cmp #PH_DATA_IN
+	beq .data
+	cmp #PH_COMMAND
+	beq .cmd
+	cmp #PH_STATUS
+	beq .stat
+	cmp #PH_MSG_IN
+	beq .msg
+	stz CD_DATA			; anything else: answer with a zero byte
+	jsr ack
+	bra .phase
+.cmd:	ldx <cmd_at
+	lda <cmd,x
+	sta CD_DATA
+	inc <cmd_at
+	jsr ack
+	bra .phase
+.stat:	lda CD_DATA
+	sta <status
+	jsr ack
+	bra .phase
+.msg:	lda CD_DATA
+	jsr ack
+	bra .phase
+.data:	jsr data_byte
+	lda CD_PHASE			; more bytes of the same phase: stay here
+	cmp #BSY|REQ|PH_DATA_IN
+	beq .data
+	bra .phase
+.done:	lda <status
+	rts
+
+ack:
+	lda #$80
+	sta CD_CTRL
+.w:	lda CD_PHASE
+	and #REQ
+	bne .w
+	stz CD_CTRL
+	rts
+
+; Takes one data byte and stores it, moving to the next bank at a page's end.
+data_byte:
+	lda <discard
+	bne .drop
+	lda <ptr
+	bne .store
+	lda <mapper
+	beq .store
+	lda <ptr+1
+	cmp <page_end
+	bne .store
+	inc <cur_bank
+	lda <cur_bank
+	jsr map
+	lda <page_hi
+	sta <ptr+1
+.store:	lda CD_AUTO
+	sta [ptr]
+	inc <ptr
+	bne .out
+	inc <ptr+1
+.out:	rts
+.drop:	lda CD_AUTO
+	rts
+
+nothing:
+	rti
+
+	.org $FFF6
+	.dw nothing			; IRQ2
+	.dw nothing			; VDC
+	.dw nothing			; timer
+	.dw nothing			; NMI
+	.dw reset
