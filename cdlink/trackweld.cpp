@@ -103,6 +103,10 @@ Environment process_environment()
     Environment env;
     if (const char* value = std::getenv("PCE_INCLUDE"))
         env.pce_include = value;
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        env.library_dir = (exe.parent_path() / ".." / "share" / "wright" / "pce").string() + "/";
     return env;
 }
 
@@ -157,7 +161,10 @@ int run_trackweld(const std::vector<std::string>& args, const Environment& env, 
         return 1;
     }
 
-    const std::vector<std::string> directories = build_directory_list(env.pce_include);
+    std::vector<std::string> directories = build_directory_list(env.pce_include);
+    // ipl.bin comes with the run-time library, so a user need not set anything
+    if (!env.library_dir.empty())
+        directories.push_back(env.library_dir.back() == '/' ? env.library_dir : env.library_dir + "/");
 
     // Every part is found and measured before the output exists, so a
     // missing one leaves nothing behind.

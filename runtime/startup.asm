@@ -11,6 +11,11 @@
 ; variables and the sprite table from $2200, then the C globals; the software
 ; stack grows down from $4000 towards them.
 ;
+; A CD program (-cd, -scd) has the same layout in CD RAM. The system card loads
+; its banks 0 and 1 and starts it at $4028; the code there loads the other
+; banks and then starts like a cartridge, with bank 0 at page 7 taking over the
+; interrupt vectors. The system card is not called after that.
+;
 ; Failures halt the console with a message on the top text line: a division by
 ; zero ("DIVISION BY ZERO") and a stack that runs into the globals or a hardware
 ; stack nearly full ("STACK OVERFLOW"). When main returns, the console halts
@@ -70,7 +75,8 @@ __spr		.equ zp_base+45		; current sprite (set by spr_set)
 __save		.equ zp_base+46		; scratch for library functions (4 bytes)
 __ret		.equ zp_base+50		; return addresses moved by __fc_take (4 bytes)
 __irq_temp	.equ zp_base+54
-	.ds 55
+__boot_error	.equ zp_base+55		; set when a CD program could not be read whole
+	.ds 56
 
 	.bss
 __satb:		.ds 512			; sprite attribute table, copied to VRAM by satb_update
@@ -91,6 +97,12 @@ HW_CANARY	.equ $2110		; two bytes deep in the hardware stack that only a runaway
 	.data
 	.bank DATA_BANK
 	.org $6000
+	.if CDROM
+	; trackweld writes the table of the parts of the track (four bytes a part,
+	; at most 50) at this place of every overlay
+__part_table:
+	.ds 200
+	.endif
 
 	.code
 	; packed first of all procedures: its bank is where the C code begins
@@ -105,9 +117,88 @@ HW_CANARY	.equ $2110		; two bytes deep in the hardware stack that only a runaway
 _etext:
 
 	.bank 0
+	.if CDROM
+	.org $4000
+	.db 0
+__overlay_index:
+	.db 0				; trackweld writes an overlay's part number here
+
+	; The system card's CD_READ: sector in cd_cl:cd_ch:cd_dl (high first),
+	; cd_al sectors into bank cd_bl and on through memory page cd_dh.
+cd_read		.equ $E009
+cd_al		.equ $20F8
+cd_bl		.equ $20FA
+cd_cl		.equ $20FC
+cd_ch		.equ $20FD
+cd_dl		.equ $20FE
+cd_dh		.equ $20FF
+
+	.org $4028			; where the system card starts the program
+__cd_boot:
+	sei
+	csh
+	cld
+	ldx #$FF
+	txs
+	lda #$FF
+	tam #0
+	lda #$F8
+	tam #1
+	lda __overlay_index		; an overlay's loader has brought all its banks
+	bne .run
+	.if CDROM = 2
+	; The card put banks 0 and 1 in CD RAM at $80; a Super CD program lives
+	; from $68: copy them there and go on in the copy of this bank.
+	ldy #1
+.copy:	tya
+	ora #$80
+	tam #3
+	tya
+	ora #_bank_base
+	tam #4
+	tii $6000, $8000, $2000
+	dey
+	bpl .copy
+	lda #_bank_base
+	tam #2
+	.endif
+	lda #low(_nb_bank-2)		; banks 0 and 1 are in place; read the others
+	beq .run
+	asl a
+	asl a
+	sta <__ptr			; sectors to read
+	lda #3				; tries
+	sta <__ptr+1
+.read:	stz cd_cl
+	stz cd_ch
+	lda #2+8			; program bank 2
+	sta cd_dl
+	lda #4
+	sta cd_dh
+	lda #_bank_base+2
+	sta cd_bl
+	lda <__ptr
+	sta cd_al
+	jsr cd_read
+	beq .run
+	dec <__ptr+1
+	bne .read
+	ldy #1				; the program is incomplete: say so and halt
+	bra .start
+.run:	cly
+.start:	lda #bank(__reset)
+	tam #7
+	jmp __start
+__cd_boot_end:
+
+	.org $E000 + (__cd_boot_end & $1FFF)
+	.else
 	.org $E000
+	.endif
 
 __reset:
+	cly
+__start:				; Y non-zero: a CD program could not be read whole
 	sei
 	csh				; full speed
 	cld
@@ -117,19 +208,20 @@ __reset:
 	tam #0				; I/O
 	lda #$F8
 	tam #1				; RAM
-	lda #CONST_BANK
+	lda #CONST_BANK+_bank_base
 	tam #2
-	lda #DATA_BANK
+	lda #DATA_BANK+_bank_base
 	tam #3
 	lda #_call_bank
 	tam #4
-	lda #1
+	lda #1+_bank_base
 	tam #6
 	stz timer_ctrl
 	lda #$05			; only the VDC may interrupt
 	sta irq_disable
 	stz $2000			; clear all RAM: C globals start at zero
 	tii $2000, $2001, $1FFF
+	sty <__boot_error
 	lda #low(STACK_TOP)
 	sta <__stack
 	lda #high(STACK_TOP)
@@ -144,10 +236,17 @@ __reset:
 	jsr _load_default_font
 	jsr _cls
 	jsr _disp_on
+	lda <__boot_error
+	bne __cd_failed
 	cli
 	call _main
 __halt:					; main returned: stay here, interrupts keep running
 	bra __halt
+__cd_failed:
+	ldx #low(__msg_cd)
+	lda #high(__msg_cd)
+	jmp __fatal
+__msg_cd:	.db "CD READ ERROR",0
 
 ; Video set-up: 256 x 224 pixels, a 64 x 32 BAT at VRAM 0, sprite table at $7F00
 ; copied to the VDC at every frame.

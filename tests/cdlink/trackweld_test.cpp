@@ -14,10 +14,12 @@ namespace {
 
 class LinkInProcess : public ScratchDir {
 protected:
-    int link(const std::vector<std::string>& args, std::optional<std::string> pce_include = std::nullopt)
+    int link(const std::vector<std::string>& args, std::optional<std::string> pce_include = std::nullopt,
+             std::string library_dir = {})
     {
         messages.str("");
-        return cdlink::run_trackweld(args, {std::move(pce_include), root.string()}, messages);
+        return cdlink::run_trackweld(args, {std::move(pce_include), root.string(), std::move(library_dir)},
+                                     messages);
     }
     std::ostringstream messages;
 };
@@ -33,6 +35,36 @@ TEST_F(LinkInProcess, WorksInTheGivenDirectory)
     ASSERT_EQ(image.size(), 300 * SECTOR);
     EXPECT_EQ(Bytes(image.begin(), image.begin() + 4096), expected_boot_area(ipl));
     EXPECT_EQ(Bytes(image.begin() + 4096, image.begin() + 5 * 2048), padded(main));
+}
+
+// The library's boot area serves when nothing else has one; a directory the
+// user names, or the current one, still comes first.
+TEST_F(LinkInProcess, LibraryBootAreaIsTheLastChoice)
+{
+    const std::string library = (root / "share" / "lib").string();
+    const Bytes shipped = make_ipl("share/lib");
+    make("main.iso", 3000, 2);
+    const auto boot_area = [&] {
+        const Bytes image = read_file(root / "out.iso");
+        return Bytes(image.begin(), image.begin() + 4096);
+    };
+
+    ASSERT_EQ(link({"out.iso", "main.iso"}, std::nullopt, library), 0) << messages.str();
+    EXPECT_EQ(boot_area(), expected_boot_area(shipped));
+
+    Bytes own = pattern(4096, 5);
+    write_file(root / "inc" / "ipl.bin", own);
+    ASSERT_EQ(link({"out.iso", "main.iso"}, "inc", library), 0) << messages.str();
+    EXPECT_EQ(boot_area(), expected_boot_area(own));
+
+    // parts are looked up there too, after the user's directories
+    const Bytes part = make("sub/x.iso", 100, 3);
+    EXPECT_EQ(link({"out.iso", "main.iso", "x.iso"}, std::nullopt, library), 1);
+    EXPECT_EQ(messages.str(), "Could not open file: x.iso\nOperation aborted\n\n");
+    ASSERT_EQ(link({"out.iso", "main.iso", "x.iso"}, "share/lib", (root / "sub").string()), 0) << messages.str();
+    EXPECT_EQ(boot_area(), expected_boot_area(shipped));
+    const Bytes image = read_file(root / "out.iso");
+    EXPECT_EQ(Bytes(image.begin() + 4 * SECTOR, image.begin() + 5 * SECTOR), padded(part));
 }
 
 TEST_F(LinkInProcess, FailuresAreReportedOnTheGivenStream)

@@ -38,7 +38,7 @@ TEST_F(Workflow, MainProgramAndOverlayMakeOneTrack) {
   ASSERT_EQ(fs::file_size(root / "part.ovl"), 16 * SECTOR);
 
   std::ostringstream out;
-  int status = cdlink::run_trackweld({"game.iso", "main.iso", "part.ovl"}, {std::nullopt, root.string()}, out);
+  int status = cdlink::run_trackweld({"game.iso", "main.iso", "part.ovl"}, {std::nullopt, root.string(), {}}, out);
   ASSERT_EQ(status, 0) << out.str();
   Bytes image = read_file(root / "game.iso");
   ASSERT_EQ(image.size(), (2 + 298 + 16) * SECTOR);
