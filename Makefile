@@ -4,7 +4,9 @@ BUILD     := build
 TESTBUILD := build/test
 JOBS      ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all tools examples test deps test-deps clean
+PREFIX    ?= /usr/local
+
+.PHONY: all tools examples test deps test-deps install clean
 
 all: tools examples
 
@@ -25,6 +27,10 @@ test: test-deps
 	cmake -S . -B $(TESTBUILD) -DCMAKE_BUILD_TYPE=Debug -DWRIGHT_SANITIZE=ON -DWRIGHT_TESTS=ON
 	cmake --build $(TESTBUILD) -j $(JOBS)
 	cd $(TESTBUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The programs find the run-time library in PREFIX/share/wright/pce, beside their bin/.
+install: tools
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 clean:
 	rm -rf $(BUILD)
