@@ -258,8 +258,9 @@ vdc_setup_end:
 
 ; The sector read (see the top of this file).
 cd_read:
+	stz <mapper
 	lda <_dh
-	beq .flat
+	beq .go
 	cmp #2
 	bcc .bad
 	cmp #7
@@ -271,25 +272,27 @@ cd_read:
 	asl a
 	asl a
 	sta <page_hi
-	sta <ptr+1
 	clc
 	adc #$20
 	sta <page_end
-	stz <ptr
-	lda <_bl
-	sta <cur_bank
-	jsr map
-	bra .go
-.flat:	stz <mapper
-	lda <_bl
-	sta <ptr
-	lda <_bh
-	sta <ptr+1
 .go:	lda <_al
 	beq .ok
 	lda #3
 	sta <tries
-.again:	lda #$08			; READ(6)
+.again:	lda <mapper			; a retry starts from the beginning too
+	beq .flat
+	lda <_bl
+	sta <cur_bank
+	jsr map
+	stz <ptr
+	lda <page_hi
+	sta <ptr+1
+	bra .cmd
+.flat:	lda <_bl
+	sta <ptr
+	lda <_bh
+	sta <ptr+1
+.cmd:	lda #$08			; READ(6)
 	sta <cmd
 	lda <_cl
 	and #$1F
@@ -304,23 +307,12 @@ cd_read:
 	stz <discard
 	jsr command
 	beq .ok
-	; a failed read may have stored part of the data: start again from
-	; where the call began
 	jsr sense
 	dec <tries
-	beq .bad
-	lda <_dh
-	beq .flat
-	lda <_bl
-	sta <cur_bank
-	jsr map
-	lda <page_hi
-	sta <ptr+1
-	stz <ptr
-	bra .again
-.ok:	cla
-	rts
+	bne .again
 .bad:	lda #1
+	rts
+.ok:	cla
 	rts
 
 ; Puts bank A into the page of the call.
