@@ -520,28 +520,26 @@ load_sprites	.macro			; \3 sprites of 16x16 (64 words each) from \2 to VRAM \1
 	jsr _load_vram.3
 	.endm
 
-_load_background	.macro		; tiles \1, palettes \2, BAT \3 of \4 x \5 tiles
-	lda #low(VRAM(\1))
-	sta <_di
-	lda #high(VRAM(\1))
-	sta <_di+1
-	__farptr \1,_bl,_si
-	lda #low(SIZEOF(\1) / 2)
-	sta <_cx
-	lda #high(SIZEOF(\1) / 2)
-	sta <_cx+1
-	jsr _load_vram.3
-	stz <_al
-	__farptr \2,_bl,_si
-	lda #16
-	sta <_cl
-	jsr _load_palette.3
-	stz <_di
-	stz <_di+1
+; _load_background: characters \1, palettes \2, a BAT \3 of \4 x \5 characters.
+; The BAT goes to the top left of the screen; the characters, \4 x \5 of them in the
+; BAT's order, go where its first entry points; then the background palettes from 0
+; up to the highest one the BAT names, so the others keep what they had.
+_load_background	.macro
 	__farptr \3,_bl,_si
 	lda #low(\4)
 	sta <_cl
 	lda #low(\5)
 	sta <_ch
-	jsr _load_bat.4
+	jsr __load_bg_bat
+	__farptr \1,_bl,_si
+	lda #low((\4) * (\5) * 16)
+	sta <_cx
+	lda #high((\4) * (\5) * 16)
+	sta <_cx+1
+	jsr _load_vram.3
+	stz <_al
+	lda <_dl
+	sta <_cl
+	__farptr \2,_bl,_si
+	jsr _load_palette.3
 	.endm
