@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "compiler.h"
+#include "expr.h"
 
 namespace keldra {
 
@@ -22,6 +23,14 @@ void begin_const_array(ConstState& k) {
 
 void put_text(ConstState& k, char ch) {
   if (k.text.size() < CONST_TEXT_LIMIT) k.text.push_back(ch);
+}
+
+// 'c' with one character other than a backslash, as the assembler reads it too.
+bool plain_char_constant(Compiler& c) {
+  const InputState& in = c.input;
+  const size_t p = in.src_pos;
+  return p + 2 < in.src_line.size() && in.src_line[p + 1] != '\\' && in.src_line[p + 1] != '\'' &&
+         in.src_line[p + 2] == '\'';
 }
 
 // An initialiser expression copied as assembler text, up to "," outside parentheses, "}" or
@@ -48,6 +57,12 @@ int text_item(Compiler& c) {
       take_char(c);
     } else if (is_alnum(ch)) {
       word.push_back(static_cast<char>(take_char(c)));
+    } else if (ch == '\'' && !plain_char_constant(c)) {
+      // escapes and multi-character constants: the assembler reads only 'c'
+      flush_word(ch);
+      int value = 0;
+      parse_char_constant(c, value);
+      for (char digit : std::to_string(value)) put_text(k, digit);
     } else if (ch == '"' || ch == '\'') {
       // strings, and character constants too: their blanks and letters are their value
       flush_word(ch);

@@ -65,6 +65,18 @@ TEST(Declarations, CharacterConstantsInInitialisersAreCopiedWhole) {
   EXPECT_EQ(r.status, 0) << r.console;
 }
 
+// The assembler reads only 'c': escapes and longer constants are written as numbers.
+TEST(Declarations, EscapedCharacterConstantsInInitialisersBecomeNumbers) {
+  auto r = compile_source("const char g[] = { '\\n', '\\\\', '\\'', '\\0', 'x', ';' };\n"
+                          "const int h[] = { 'ab', -'\\t' };\n");
+  EXPECT_NE(r.generated.find("_g:\n\t.db\t10\n\t.db\t92\n\t.db\t39\n\t.db\t0\n\t.db\t'x'\n"
+                             "\t.db\t';'\n"),
+            std::string::npos)
+      << r.generated;
+  EXPECT_NE(r.generated.find("_h:\n\t.dw\t24930\n\t.dw\t-9\n"), std::string::npos) << r.generated;
+  EXPECT_EQ(r.status, 0) << r.console;
+}
+
 TEST(Declarations, OnlyDeclarationsNeedNoStartupBlock) {
   auto r = compile_source("int x;\nchar c;\n");
   EXPECT_EQ(body_of(r.generated), "\n_x:\t\t.ds\t2\n_c:\t\t.ds\t1\n__arg:\n");
