@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The graphics pseudo-functions of C on the console: graphics/macros.c loads a
-whole-screen background with load_background, replaces palettes with set_bgpal,
+whole-screen background and a small one over its corner with load_background,
+replaces palettes with set_bgpal,
 loads three sprites with load_sprites and their palettes with set_sprpal; the
 pictures are drawn here, and the screen must equal them pixel by pixel, in exact
 3-bit colours, at -O0 and -O2.
@@ -71,6 +72,14 @@ def bg_colour(x, y):
     return BG_COLOURS[y * WIDTH + x]
 
 
+def small_palette(x, y):
+    return 3 * ((x // 8 + y // 8) % 2)
+
+
+def small_colour(x, y):
+    return BG_COLOURS[(y + 100) * WIDTH + x + 37] ^ 5
+
+
 def sprite_colour(x, y):
     """Patterns side by side; transparent border and diagonal; the second row is never loaded."""
     k, sx, sy = x // 16, x % 16, y % 16
@@ -83,6 +92,10 @@ def make_pictures(where):
     bg = [DECOY[p] if p in DECOY else TRUE_BG[p] for p in range(6)] + COLOURS[6:12]
     picture((WIDTH, HEIGHT), bg, lambda x, y: bg_palette(x, y) * 16 + bg_colour(x, y)).save(
         os.path.join(where, "bg.pcx"))
+    # the second background loads palettes 0 to 3 again: 1 and 2 are still decoys there
+    small = [TRUE_BG[0], DECOY[1], DECOY[2], TRUE_BG[3]]
+    picture((32, 16), small, lambda x, y: small_palette(x, y) * 16 + small_colour(x, y)).save(
+        os.path.join(where, "small.pcx"))
     picture((16, 16), [TRUE_BG[1], TRUE_BG[2], TRUE_BG[5]], lambda x, y: 0).save(os.path.join(where, "pal.pcx"))
     picture((48, 32), [SPRITE_PAL[1], SPRITE_PAL[2], SPRITE_PAL[3]], sprite_colour).save(
         os.path.join(where, "spr.pcx"))
@@ -90,6 +103,9 @@ def make_pictures(where):
 
 def expected():
     screen = [[TRUE_BG[bg_palette(x, y)][bg_colour(x, y)] for x in range(WIDTH)] for y in range(HEIGHT)]
+    for y in range(16):
+        for x in range(32):
+            screen[y][x] = TRUE_BG[small_palette(x, y)][small_colour(x, y)]
     for col, row in PALETTE5_CELLS:
         for y in range(row * 8, row * 8 + 8):
             for x in range(col * 8, col * 8 + 8):

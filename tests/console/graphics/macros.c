@@ -2,10 +2,14 @@
  * pseudo-functions; graphics_macros_test.py draws the pictures and checks the
  * screen. bg.pcx is the whole screen: 8 x 8 characters in background palettes
  * 0 to 4, of which 1 and 2 are decoys that set_bgpal replaces afterwards;
- * palette 5 is set before load_background and must survive it. */
+ * palette 5 is set before load_background and must survive it. small.pcx,
+ * 4 x 2 characters in palettes 0 and 3, then covers the top left corner. */
 #incchr(chars, "bg.pcx")
 #incpal(bgpal, "bg.pcx")
 #incbat(bat, "bg.pcx", 0x2000)
+#incchr(smallchars, "small.pcx")
+#incpal(smallpal, "small.pcx")
+#incbat(smallbat, "small.pcx", 0x5800)
 #incpal(fix, "pal.pcx", 0, 2)
 #incpal(p5, "pal.pcx", 2)
 #incspr(spr, "spr.pcx", 0, 0, 3, 1)
@@ -25,6 +29,7 @@ main()
 	first = 3;
 	set_bgpal(5, p5);
 	load_background(chars, bgpal, bat, 32, 28);
+	load_background(smallchars, smallpal, smallbat, 4, 2);
 	set_bgpal(1, fix, 2);
 	set_sprpal(1, sprpal, 2);
 	set_sprpal(3, sprpal3);
