@@ -134,16 +134,8 @@ cd_dl		.equ $20FE
 cd_dh		.equ $20FF
 
 	.org $4028			; where the system card starts the program
-__cd_boot:
-	sei
-	csh
+__cd_boot:				; the card's mapping, stack and interrupts stay until all is read
 	cld
-	ldx #$FF
-	txs
-	lda #$FF
-	tam #0
-	lda #$F8
-	tam #1
 	lda __overlay_index		; an overlay's loader has brought all its banks
 	bne .run
 	.if CDROM = 2
@@ -186,7 +178,8 @@ __cd_boot:
 	ldy #1				; the program is incomplete: say so and halt
 	bra .start
 .run:	cly
-.start:	lda #bank(__reset)
+.start:	sei
+	lda #bank(__reset)
 	tam #7
 	jmp __start
 __cd_boot_end:
