@@ -1,10 +1,9 @@
 #!/usr/bin/python3
 """The graphics pseudo-functions of C on the console: graphics/macros.c loads a
 whole-screen background and a small one over its corner with load_background,
-replaces palettes with set_bgpal,
-loads three sprites with load_sprites and their palettes with set_sprpal; the
-pictures are drawn here, and the screen must equal them pixel by pixel, in exact
-3-bit colours, at -O0 and -O2.
+replaces palettes with set_bgpal, loads three sprites with load_sprites and
+their palettes with set_sprpal. The pictures are drawn here, and the screen must
+equal them pixel by pixel, in exact 3-bit colours, at -O0 and -O2.
 
     graphics_macros_test.py BIN_DIR SOURCE_ROOT
 """
