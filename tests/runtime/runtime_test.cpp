@@ -68,8 +68,10 @@ TEST(Runtime, EveryNameTheGeneratedTextUsesExists) {
       "\t__ldwi\t_memory\n\t__ldwi\t_stack\n\t__ldwi\t_etext\n\t__ldwi\t_edata\n"
       "\t__ldw\t_font_base\n\t__ldwi\t_vdc\n\t__ldwi\t_vram\n"
       "\t_set_bgpal\t#0,_pal,#1\n\t_set_sprpal\t#1,_pal,#1\n\tload_sprites\t#$5000,_pal,#1\n"
+      "\t_load_background\t_chr,_pal,_bat,#2,#1\n"
       "\t  rts\n\t.endp\n";
-  const std::string data = "\t.data\n_pal:\t.defpal $777,$700\n\t.code\n";
+  // data labels on lines of their own, as keldra writes them
+  const std::string data = "\t.data\n_pal:\t.defpal $777,$700\n_chr:\n\t.ds 64\n_bat:\n\t.dw $1100,$1101\n\t.code\n";
   test::Run run = assemble(program("\trts\n", data + main_proc));
   expect_clean(run);
 }
