@@ -265,6 +265,10 @@ __video_init:
 	sta _color_data
 	lda #1
 	sta _color_data+1
+	stz _color_reg			; sprite colour 0 is also the border: black
+	sta _color_reg+1
+	stz _color_data
+	stz _color_data+1
 	lda #$08			; vertical blank interrupt, display off for now
 	sta <__vdc_cr
 	stz <__vdc_cr+1
