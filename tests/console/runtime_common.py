@@ -23,27 +23,33 @@ def environment():
     return env
 
 
-def compile_c(bin_dir, work, source, level):
-    """Compile source (a path) in its own directory of work with -O<level>; return the ROM or an error."""
+def compile_c(bin_dir, work, source, level, options=()):
+    """Compile source (a path) in its own directory of work with -O<level> and any further keldra
+    options; return the ROM (a CD track image for -cd or -scd, an overlay with -over) or an error."""
     name = os.path.splitext(os.path.basename(source))[0]
-    where = os.path.join(work, "%s-O%d" % (name, level))
+    where = os.path.join(work, "%s-O%d%s" % (name, level, "".join(options)))
     os.makedirs(where, exist_ok=True)
     for f in os.listdir(os.path.dirname(source)):
         if f.endswith((".c", ".h")):
             shutil.copy(os.path.join(os.path.dirname(source), f), where)
-    r = subprocess.run([os.path.join(bin_dir, "keldra"), "-O%d" % level, name + ".c"], cwd=where,
-                       env=environment(), capture_output=True, text=True)
-    rom = os.path.join(where, name + ".pce")
+    r = subprocess.run([os.path.join(bin_dir, "keldra"), "-O%d" % level] + list(options) + [name + ".c"],
+                       cwd=where, env=environment(), capture_output=True, text=True)
+    ext = ".ovl" if "-over" in options else ".iso" if {"-cd", "-scd"} & set(options) else ".pce"
+    rom = os.path.join(where, name + ext)
     if r.returncode != 0 or not os.path.exists(rom) or "error(s)" in r.stdout.replace("0 error(s)", ""):
-        return None, "keldra -O%d %s failed:\n%s%s" % (level, name, r.stdout, r.stderr)
+        return None, "keldra %s failed:\n%s%s" % (" ".join(["-O%d" % level] + list(options) + [name]),
+                                                   r.stdout, r.stderr)
     return rom, None
 
 
-def snap(root, rom, png, wait=1.5, keys=()):
-    """Run the ROM and save the frame; one retry, since a display server may fail to start."""
+def snap(root, rom, png, wait=1.5, keys=(), card=None):
+    """Run the ROM (with card: a CD track image on that system card) and save the frame; one
+    retry, since a display server may fail to start."""
     cmd = ["/usr/bin/python3", os.path.join(root, "tools", "snap-rom.py"), rom, png, "--wait", str(wait)]
     for k in keys:
         cmd += ["--key", k]
+    if card:
+        cmd += ["--cdbios", card]
     for _ in range(3):
         r = subprocess.run(cmd, capture_output=True, text=True)
         # Under load the emulator now and then hands over a frame from before the
@@ -59,7 +65,7 @@ def flat(png):
 
 
 def snap_all(root, jobs):
-    """jobs: (rom, png, wait, keys); two at a time, for two cores."""
+    """jobs: (rom, png, wait, keys) or (rom, png, wait, keys, card); two at a time, for two cores."""
     with ThreadPoolExecutor(max_workers=2) as pool:
         return list(pool.map(lambda j: snap(root, *j), jobs))
 

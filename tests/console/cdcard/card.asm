@@ -23,6 +23,8 @@
 ;   it was given; the other pages stay as they were.
 ; - The card uses only $20E0-$20FF of RAM and the hardware stack.
 ; A drive that does not answer at boot gives a cyan screen.
+; mednafen (-pce.cdbios) gives the RAM of banks $68-$7F with this 8 KB card as
+; it is; reader.asm checks that.
 
 CD_PHASE	.equ $1800		; read: bus lines; write: select the drive
 CD_DATA		.equ $1801		; data bus

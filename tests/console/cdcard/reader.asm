@@ -1,6 +1,6 @@
 ; reader.asm - a CD program that tries the card's sector read and the RAM of
 ; the Super CD banks. Whole screen green: all went well; red: step `step`
-; failed (its low three bits in blue, the next two in green).
+; failed (its low two bits in blue, the next three in green).
 ; Banks 1 to 3 carry marks at their start, around their first sector's end and
 ; at their end: $A0+n $50+n, $B0+n $60+n, $C0+n $70+n for bank n.
 
@@ -148,11 +148,12 @@ good:	beq .ok			; Z set and A = 0
 	rts
 same:	bne fail
 	rts
-fail:	lda step
-	and #7
+fail:	lda step		; red; the step's low two bits in blue, the rest in green
+	and #3
 	ora #$38
 	sta <_al
 	lda step
+	asl a
 	asl a
 	asl a
 	asl a
@@ -160,7 +161,6 @@ fail:	lda step
 	ora <_al
 	tax
 	lda step
-	lsr a
 	lsr a
 	lsr a
 	lsr a
