@@ -28,7 +28,7 @@ READER_STEPS = [
     "page 5 keeps the second bank", "bank 3's bytes at $A000", "bank 2's bytes from the first bank",
     "the other pages are left alone", "a read to an address", "the sector's bytes at $3000",
     "bank 1 as loaded by the boot", "pages 1 and 7 refused", "RAM in banks $68 and $7F",
-    "a sector past the end of the disc fails",
+    "a sector past the end of the disc fails", "a sector number of more than 21 bits fails",
 ]
 
 # (what is damaged, offset in the track, byte written there)

@@ -122,9 +122,9 @@ reset:
 	stz CD_CTRL
 	jsr drive_reset
 	jsr wait_ready
-	beq .ok1
+	beq .ready
 	jmp .dead
-.ok1:
+.ready:
 	lda #1				; sector 1 into the boot buffer
 	sta <_al
 	stz <_cl
@@ -136,9 +136,9 @@ reset:
 	lda #high(BOOT_BUF)
 	sta <_bh
 	jsr cd_read
-	beq .ok2
+	beq .check
 	jmp .dead
-.ok2:
+.check:
 	clx				; both texts, with their zero bytes
 .t1:	lda BOOT_BUF+$20,x
 	cmp system_text,x
@@ -154,21 +154,17 @@ reset:
 	cmp #0
 	bne .t2
 
-	lda BOOT_BUF+8			; pages 2 to 6
-	ora #$80
-	tam #2
-	lda BOOT_BUF+9
-	ora #$80
-	tam #3
-	lda BOOT_BUF+10
-	ora #$80
-	tam #4
-	lda BOOT_BUF+11
-	ora #$80
-	tam #5
-	lda BOOT_BUF+12
-	ora #$80
-	tam #6
+	ldy #2				; pages 2 to 6
+.pages:	tya
+	asl a
+	sta <mapper
+	lda BOOT_BUF+8-2,y
+	clc
+	adc #$80
+	jsr map
+	iny
+	cpy #7
+	bne .pages
 
 	lda BOOT_BUF+6
 	sta <entry
@@ -188,9 +184,9 @@ reset:
 	sta <_bh
 	stz <_dh
 	jsr cd_read
-	beq .ok3
+	beq .start
 	jmp .dead
-.ok3:
+.start:
 	sei
 	csh
 	jmp [entry]
@@ -277,7 +273,10 @@ cd_read:
 	clc
 	adc #$20
 	sta <page_end
-.go:	lda <_al
+.go:	lda <_cl			; the command has 21 bits for the sector
+	cmp #$20
+	bcs .bad
+	lda <_al
 	beq .ok
 	lda #3
 	sta <tries
@@ -297,7 +296,6 @@ cd_read:
 .cmd:	lda #$08			; READ(6)
 	sta <cmd
 	lda <_cl
-	and #$1F
 	sta <cmd+1
 	lda <_ch
 	sta <cmd+2

@@ -137,6 +137,11 @@ read	.macro			; sector (below 256), count, page, _bx
 	sta <_bh
 	jsr CD_READ
 	beq fail
+	inc step		; 14: a sector number beyond what a read command holds
+	lda #$20
+	sta <_cl
+	jsr CD_READ
+	beq fail
 	ldx #low($01C0)
 	ldy #high($01C0)
 	jmp paint
