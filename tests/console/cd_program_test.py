@@ -67,6 +67,8 @@ def screen(png):
 
 
 def failed_step(colour):
+    if colour is None:
+        return None
     r, g, b = colour
     if r == 252 and b < 252 and colour != YELLOW:
         return (g // 36) * 4 + b // 36
@@ -95,7 +97,8 @@ def snap_colour(root, iso, card, expected):
             colour = screen(png)
             if colour == expected:
                 return None
-            if colour is not None and (colour == GREEN or colour in CARD_SCREENS or failed_step(colour) is not None):
+            known = colour == GREEN or colour in CARD_SCREENS or failed_step(colour) is not None
+            if colour is not None and known:
                 break
     if colour is None and r.returncode != 0:
         return "no snapshot:\n" + r.stderr[-2000:]
