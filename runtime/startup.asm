@@ -213,7 +213,9 @@ __start:				; Y non-zero: a CD program could not be read whole
 	lda #$05			; only the VDC may interrupt
 	sta irq_disable
 	stz $2000			; clear all RAM: C globals start at zero
-	tii $2000, $2001, $1FFF
+	tii $2000, $2001, $21EF-$2000	; but not the stack's top, where tii keeps Y
+	stz $2200
+	tii $2200, $2201, $1DFF
 	sty <__boot_error
 	lda #low(STACK_TOP)
 	sta <__stack

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """CD track images boot in the emulator on a stand-in system card (cdcard/card.asm):
 the card's sector read as a program sees it, its refusal of a disc without the
-boot texts, its screen for a call it does not have, and C check programs built
-with -cd and -scd or linked by trackweld, which must show every check green."""
+boot texts, its screen for a call it does not have, C check programs built
+with -cd and -scd or linked by trackweld, which must show every check green,
+and a C program on a card whose reads fail, which must say so and halt."""
 import os
 import shutil
 import subprocess
@@ -50,6 +51,9 @@ halt:	bra halt
 # C programs and how they are built; -cd allows 8 banks, which banks.c exceeds
 C_BUILDS = [("ops", "-cd"), ("lib", "-cd"), ("ops", "-scd"), ("banks", "-scd")]
 LINKED = "stmt"  # built with -cd -over and joined to a track by trackweld
+# the card with every sector read of a program failing (the boot still loads)
+FAILING_CARD = 'FAILING_READS\t.equ 1\n\t.include "card.asm"\n'
+RED = (252, 0, 0)
 WAIT = 4
 
 
@@ -120,6 +124,20 @@ def check_c_screen(root, job, count, font):
     return "; ".join(problems) or None
 
 
+def check_read_error(root, iso, card, font):
+    """None when the program halted on a red screen that names the read error."""
+    png = iso[:-4] + "-failed.png"
+    error = rc.snap(root, iso, png, WAIT, (), card)
+    if error:
+        return error
+    text = rc.read_text(png, 0, font).strip()
+    colours = Image.open(png).convert("RGB").getcolors(8) or []
+    red = sum(n for n, colour in colours if colour == RED)
+    if text != "CD READ ERROR" or red < 256 * 200:
+        return "the screen shows %r on %d red pixels" % (text, red)
+    return None
+
+
 def main():
     bin_dir, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     pcewright, trackweld = os.path.join(bin_dir, "pcewright"), os.path.join(bin_dir, "trackweld")
@@ -133,8 +151,10 @@ def main():
         shutil.copy(os.path.join(sources, f), work)
     with open(os.path.join(work, "unsupported.asm"), "w") as f:
         f.write(UNSUPPORTED_CALL)
+    with open(os.path.join(work, "failing.asm"), "w") as f:
+        f.write(FAILING_CARD)
     errors = [run([pcewright, "-raw", "card.asm"], work), run([pcewright, "-cd", "reader.asm"], work),
-              run([pcewright, "-cd", "unsupported.asm"], work)]
+              run([pcewright, "-cd", "unsupported.asm"], work), run([pcewright, "-raw", "failing.asm"], work)]
     if any(errors):
         return rc.finish([e for e in errors if e], 0, work)
     card = os.path.join(work, "card.pce")
@@ -162,6 +182,10 @@ def main():
             failures.append(error)
         else:
             c_run("%s %s" % (name, option), rom, PROGRAMS[name])
+            if name == "ops":
+                failing = os.path.join(work, "failing.pce")
+                runs.append(("%s %s on a card that cannot read" % (name, option),
+                             lambda rom=rom: check_read_error(root, rom, failing, font)))
     overlay, error = rc.compile_c(bin_dir, work, os.path.join(programs, LINKED + ".c"), 2, ("-cd", "-over"))
     if error:
         failures.append(error)

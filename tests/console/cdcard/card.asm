@@ -96,7 +96,11 @@ eight_slots	.macro
 	jmp unsupported			; 0
 	jmp unsupported			; 1
 	jmp unsupported			; 2
+	.ifdef FAILING_READS
+	jmp failed_read			; 3: a disc that cannot be read, for the programs' error path
+	.else
 	jmp cd_read			; 3
+	.endif
 	eight_slots			; 4 to 67
 	eight_slots
 	eight_slots
@@ -313,6 +317,10 @@ cd_read:
 .bad:	lda #1
 	rts
 .ok:	cla
+	rts
+
+failed_read:
+	lda #1
 	rts
 
 ; Puts bank A into the page of the call.
