@@ -1,6 +1,8 @@
 ; card.asm - a stand-in for the console's CD system card, used only by the
 ; tests: the emulator runs it as its CD BIOS so that our CD track images boot.
-; Assemble with `pcewright -raw card.asm`.
+; Assemble with `pcewright -raw card.asm`. With FAILING_READS defined (by a
+; file that defines it and includes this one) every read a program asks for
+; fails, while the boot itself still loads.
 ;
 ; What it does, and all that the programs may rely on:
 ; - At reset: I/O at page 0, RAM at page 1, this card at page 7, full speed,
