@@ -1,8 +1,10 @@
 #include "driver.h"
 
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <ostream>
+#include <system_error>
 
 #include "assembler.h"
 #include "nes.h"
@@ -259,8 +261,20 @@ int run_assembler(const std::vector<std::string>& args, std::ostream& out, const
   return run_assembler(args, out, env, out);
 }
 
+std::string shipped_library_root() {
+  std::error_code error;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return (exe.parent_path() / ".." / "share" / "wright").string();
+}
+
 int run_assembler(const std::vector<std::string>& args, std::ostream& out, const EnvLookup& env,
                   std::ostream& err) {
+  return run_assembler(args, out, env, err, shipped_library_root());
+}
+
+int run_assembler(const std::vector<std::string>& args, std::ostream& out, const EnvLookup& env,
+                  std::ostream& err, const std::string& library_root) {
   std::string program;
   const MachineProfile& profile = profile_for_program(args.empty() ? std::string() : args[0], &program);
   auto owned = std::make_unique<Assembler>(profile, out);
@@ -273,6 +287,7 @@ int run_assembler(const std::vector<std::string>& args, std::ostream& out, const
   derive_names(as);
 
   build_include_path(as, env ? env(profile.include_env) : nullptr);
+  if (!library_root.empty()) as.src.library_dir = library_root + (profile.type == 0 ? "/pce/" : "/nes/");
   if (int status = push_source(as, as.drv.in_fname); status != 0) {
     if (status < 0) out << "Can not open input file '" << as.drv.in_fname << "'!\n";
     return 1;

@@ -51,8 +51,15 @@ const MachineProfile& profile_for_program(const std::string& argv0, std::string*
 // One whole run: args[0] is the program name. Reports and progress go to `out`, warnings
 // about the command line to `err` (to `out` in the first form). Returns the exit status:
 // 1 when anything was reported as an error or no input was given.
+// The first two forms search the run-time libraries shipped beside the running program
+// (shipped_library_root()); the last searches <library_root>/pce or /nes, or none when empty.
 int run_assembler(const std::vector<std::string>& args, std::ostream& out, const EnvLookup& env);
 int run_assembler(const std::vector<std::string>& args, std::ostream& out, const EnvLookup& env,
                   std::ostream& err);
+int run_assembler(const std::vector<std::string>& args, std::ostream& out, const EnvLookup& env,
+                  std::ostream& err, const std::string& library_root);
+
+// <bin>/../share/wright for the program that runs; empty when that cannot be found.
+std::string shipped_library_root();
 
 }  // namespace wright

@@ -58,12 +58,8 @@ FilePtr open_on_path(const Assembler& as, const std::string& name, const char* m
     if (entry.empty()) continue;
     if (FilePtr file = open_regular(entry + name, mode)) return file;
   }
-  // Last, the run-time library shipped beside the programs: <bin>/../share/wright/<profile>/.
-  std::error_code error;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return nullptr;
-  std::filesystem::path library = exe.parent_path() / ".." / "share" / "wright" / (as.profile->type == 0 ? "pce" : "nes");
-  return open_regular((library / name).string(), mode);
+  if (as.src.library_dir.empty()) return nullptr;
+  return open_regular(as.src.library_dir + name, mode);
 }
 
 std::string_view extension_of(std::string_view name) {

@@ -37,6 +37,7 @@ TEST(Files, FailedRunKeepsEarlierOutputs) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kept[0]);
     Scratch s;
+    s.library_root = "";  // so that no ipl.bin is found
     s.write("main.asm", c.source);
     for (const std::string& name : c.kept) s.write(name, "earlier " + name);
     auto run = s.run(c.args);

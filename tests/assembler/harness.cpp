@@ -75,10 +75,11 @@ Run Scratch::run(const std::vector<std::string>& args, const std::string& progra
   std::ostringstream out;
   {
     WorkingDirectory cwd(dir_);
-    result.status = run_assembler(argv, out, [&env](const char* name) -> const char* {
+    auto lookup = [&env](const char* name) -> const char* {
       auto it = env.find(name);
       return it == env.end() ? nullptr : it->second.c_str();
-    });
+    };
+    result.status = run_assembler(argv, out, lookup, out, library_root.value_or(shipped_library_root()));
   }
   result.out = out.str();
   return result;

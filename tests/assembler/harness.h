@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ class Scratch {
   const std::filesystem::path& dir() const { return dir_; }
   void write(const std::string& name, const std::string& text);
   void write_bytes(const std::string& name, const std::vector<uint8_t>& data);
+  // Where the run-time libraries are searched: unset, beside the test program as the
+  // tools do; empty, nowhere (as an installation without them).
+  std::optional<std::string> library_root;
   // Runs the assembler in the scratch directory; args exclude the program name.
   Run run(const std::vector<std::string>& args, const std::string& program = "pcewright",
           const std::map<std::string, std::string>& env = {});

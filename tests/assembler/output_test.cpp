@@ -141,10 +141,35 @@ TEST(CdTrack, RawHasNoBootAreaButIsPadded) {
 
 TEST(CdTrack, MissingBootFileFails) {
   Scratch s;
+  s.library_root = "";
   s.write("a.asm", " .db 1\n");
   Result run = s.run({"-cd", "a.asm"});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("Can not find CD boot file 'ipl.bin'!\n"), std::string::npos) << run.out;
+}
+
+// The boot area shipped with the run-time library serves when no directory of the user's has
+// one; the NES profile looks in its own library folder, not the PC Engine's.
+TEST(CdTrack, ShippedBootAreaIsTheLastChoice) {
+  Scratch s;
+  std::vector<uint8_t> shipped = boot_pattern(), own = boot_pattern();
+  shipped[5] = 0xAA;
+  own[5] = 0x55;
+  s.write_bytes("share/pce/ipl.bin", shipped);
+  s.write_bytes("lib/ipl.bin", own);
+  s.write("a.asm", " .db 1\n");
+  s.library_root = (s.dir() / "share").string();
+  Result run = s.run({"-cd", "a.asm"});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.bytes("a.iso").at(5), 0xAA);
+  run = s.run({"-cd", "a.asm"}, "pcewright", {{"PCE_INCLUDE", (s.dir() / "lib").string()}});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.bytes("a.iso").at(5), 0x55);
+
+  s.write("b.asm", "\t.include \"only_pce.inc\"\n");
+  s.write("share/pce/only_pce.inc", "\t.db 1\n");
+  EXPECT_EQ(s.run({"-raw", "b.asm"}).status, 0);
+  EXPECT_NE(s.run({"-raw", "b.asm"}, "neswright").status, 0);
 }
 
 // Programs this large do not fit the CD limits of the driver, so the writer is driven directly.

@@ -33,12 +33,20 @@ struct RunResult {
 struct RunOptions {
     std::optional<std::string> pce_include = std::nullopt;  // unset when nullopt
     std::optional<rlim_t> file_size_limit = std::nullopt;
+    // a copy of the program with no run-time library beside it, so that no ipl.bin comes from there
+    bool without_library = false;
 };
 
 RunResult run_trackweld(const fs::path& dir, const std::vector<std::string>& args, const RunOptions& options = {})
 {
     // Everything the child needs is built before fork.
     std::vector<std::string> arg_store{TRACKWELD_PATH};
+    if (options.without_library) {
+        const fs::path bare = dir / "bare" / "trackweld";
+        fs::create_directories(bare.parent_path());
+        fs::copy_file(TRACKWELD_PATH, bare, fs::copy_options::overwrite_existing);
+        arg_store[0] = bare.string();
+    }
     arg_store.insert(arg_store.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : arg_store)
@@ -314,7 +322,7 @@ TEST_F(TrackweldCli, MissingPartStopsBeforeTheOutputIsTouched)
             make_ipl();
         std::vector<std::string> args{"out.iso"};
         args.insert(args.end(), c.inputs.begin(), c.inputs.end());
-        const RunResult run = link(args);
+        const RunResult run = link(args, {.without_library = true});
         EXPECT_EQ(run.status, 1);
         EXPECT_EQ(run.output, "Could not open file: " + c.missing + "\nOperation aborted\n\n");
         EXPECT_EQ(image(), previous);
@@ -343,7 +351,7 @@ TEST_F(TrackweldCli, PceIncludeStartingWithSemicolonSearchesOnlyTheCurrentDirect
 {
     make_ipl("lib");
     make("main.iso", 100, 1);
-    const RunResult run = link({"out.iso", "main.iso"}, {.pce_include = ";lib"});
+    const RunResult run = link({"out.iso", "main.iso"}, {.pce_include = ";lib", .without_library = true});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.output, "Could not open file: ipl.bin\nOperation aborted\n\n");
     EXPECT_FALSE(fs::exists(root / "out.iso"));

@@ -56,7 +56,16 @@ struct Result {
 };
 
 // Runs the program with an argument vector; stdout and stderr are captured together.
-Result run(const fs::path& dir, const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+// With `bare`, a copy of the program runs that has no run-time library beside it.
+Result run(const fs::path& dir, const std::vector<std::string>& argv, const std::vector<std::string>& env,
+           bool bare) {
+  fs::path program = fs::path(WRIGHT_BIN_DIR) / argv[0];
+  if (bare) {
+    fs::path copy = dir / "bare" / argv[0];
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+    program = copy;
+  }
   fs::path out_path = dir / ".console";
   pid_t pid = fork();
   if (pid == 0) {
@@ -69,7 +78,6 @@ Result run(const fs::path& dir, const std::vector<std::string>& argv, const std:
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    fs::path program = fs::path(WRIGHT_BIN_DIR) / argv[0];
     execv(program.c_str(), args.data());
     _exit(127);
   }
@@ -101,16 +109,18 @@ TEST_P(Case, MatchesExpectedOutput) {
 
   std::vector<std::string> argv, env;
   int expected_status = 0;
+  bool bare = false;
   std::istringstream cmd(read_file(source / "cmd"));
   for (std::string line; std::getline(cmd, line);) {
     if (line.rfind("from:", 0) == 0) copy_inputs(fs::path(WRIGHT_CASES_DIR) / split(line.substr(5)).at(0), work);
     if (line.rfind("run:", 0) == 0) argv = split(line.substr(4));
     if (line.rfind("env:", 0) == 0) env.push_back(line.substr(line.find_first_not_of(' ', 4)));
     if (line.rfind("status:", 0) == 0) expected_status = std::stoi(line.substr(7));
+    if (line.rfind("bare:", 0) == 0) bare = true;
   }
   ASSERT_FALSE(argv.empty()) << "cmd has no run: line";
   copy_inputs(source, work);
-  Result r = run(work, argv, env);
+  Result r = run(work, argv, env, bare);
   EXPECT_EQ(r.status, expected_status) << r.out;
   if (fs::exists(source / "expect.out")) {
     EXPECT_EQ(r.out, read_file(source / "expect.out"));
