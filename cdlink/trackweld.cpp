@@ -161,10 +161,12 @@ int run_trackweld(const std::vector<std::string>& args, const Environment& env, 
         return 1;
     }
 
-    std::vector<std::string> directories = build_directory_list(env.pce_include);
-    // ipl.bin comes with the run-time library, so a user need not set anything
+    const std::vector<std::string> directories = build_directory_list(env.pce_include);
+    // ipl.bin comes with the run-time library, so a user need not set anything; the
+    // parts are the user's own and are looked for only where the user says
+    std::vector<std::string> boot_directories = directories;
     if (!env.library_dir.empty())
-        directories.push_back(env.library_dir.back() == '/' ? env.library_dir : env.library_dir + "/");
+        boot_directories.push_back(env.library_dir.back() == '/' ? env.library_dir : env.library_dir + "/");
 
     // Every part is found and measured before the output exists, so a
     // missing one leaves nothing behind.
@@ -173,7 +175,7 @@ int run_trackweld(const std::vector<std::string>& args, const Environment& env, 
     std::int64_t next_sector = 0;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string name = i == 0 ? BOOT_AREA_NAME : args[i];
-        std::optional<Part> part = measure(directories, name, env, out);
+        std::optional<Part> part = measure(i == 0 ? boot_directories : directories, name, env, out);
         if (!part)
             return 1;
         const std::int64_t count = sectors_for(part->size);

@@ -16,7 +16,7 @@ namespace cdlink {
 struct Environment {
     std::optional<std::string> pce_include;  // nullopt when the variable is not set
     std::string working_dir;                 // empty: the process's current directory
-    std::string library_dir;                 // the run-time library (ipl.bin), searched last; empty: none
+    std::string library_dir;                 // the run-time library: ipl.bin is looked for there last; empty: none
 };
 
 // The variable, the current directory, and the library installed beside the

@@ -123,21 +123,22 @@ _etext:
 __overlay_index:
 	.db 0				; trackweld writes an overlay's part number here
 
-	; The system card's CD_READ: sector in cd_cl:cd_ch:cd_dl (high first),
-	; cd_al sectors into bank cd_bl and on through memory page cd_dh.
-cd_read		.equ $E009
-cd_al		.equ $20F8
-cd_bl		.equ $20FA
-cd_cl		.equ $20FC
-cd_ch		.equ $20FD
-cd_dl		.equ $20FE
-cd_dh		.equ $20FF
+	; The system card's CD_READ: sector in __cd_cl:__cd_ch:__cd_dl (high first),
+	; __cd_al sectors into bank __cd_bl and on through memory page __cd_dh.
+__cd_read		.equ $E009
+__cd_al		.equ $20F8
+__cd_bl		.equ $20FA
+__cd_cl		.equ $20FC
+__cd_ch		.equ $20FD
+__cd_dl		.equ $20FE
+__cd_dh		.equ $20FF
 
 	.org $4028			; where the system card starts the program
 __cd_boot:				; the card's mapping, stack and interrupts stay until all is read
 	cld
-	lda __overlay_index		; an overlay's loader has brought all its banks
-	bne .run
+	lda __overlay_index		; 0 or 1: the program the card started (part 1
+	cmp #2				; of a track, or the only one); an overlay's
+	bcs .run			; loader brings all its banks
 	.if CDROM = 2
 	; The card put banks 0 and 1 in CD RAM at $80; a Super CD program lives
 	; from $68: copy them there and go on in the copy of this bank.
@@ -161,17 +162,17 @@ __cd_boot:				; the card's mapping, stack and interrupts stay until all is read
 	sta <__ptr			; sectors to read
 	lda #3				; tries
 	sta <__ptr+1
-.read:	stz cd_cl
-	stz cd_ch
+.read:	stz __cd_cl
+	stz __cd_ch
 	lda #2+8			; program bank 2
-	sta cd_dl
+	sta __cd_dl
 	lda #4
-	sta cd_dh
+	sta __cd_dh
 	lda #_bank_base+2
-	sta cd_bl
+	sta __cd_bl
 	lda <__ptr
-	sta cd_al
-	jsr cd_read
+	sta __cd_al
+	jsr __cd_read
 	beq .run
 	dec <__ptr+1
 	bne .read

@@ -7,7 +7,7 @@ The picture is the console's own frame (mednafen's snapshot), not the window.
 --key presses a key (an X key name, e.g. Right, Return, z) for the given time
 before the snapshot; keys are pressed in order after the first wait.
 --cdbios runs ROM as a PC Engine CD (a .cue, or a .iso track image, for which a
-.cue is written beside it) with CARD as the system card.
+.cue is written in a scratch folder) with CARD as the system card.
 Exit status 0 when OUT.png was written, 1 otherwise.
 """
 import argparse
@@ -41,16 +41,18 @@ def main():
     ap.add_argument("--cdbios")
     args = ap.parse_args()
     image, card_options = os.path.abspath(args.rom), []
+    home = tempfile.mkdtemp(prefix="snap-")
     if args.cdbios:
         card_options = ["-force_module", "pce", "-pce.cdbios", os.path.abspath(args.cdbios)]
         if image.lower().endswith(".iso"):
-            cue = image[:-4] + ".cue"
+            # the track's description goes into the scratch folder, never beside the user's
+            # files; it names a link to the track there (mednafen takes no path in a .cue)
+            os.symlink(image, os.path.join(home, "track.iso"))
+            cue = os.path.join(home, "track.cue")
             with open(cue, "w") as f:
-                f.write('FILE "%s" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n'
-                        % os.path.basename(image))
+                f.write('FILE "track.iso" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n')
             image = cue
 
-    home = tempfile.mkdtemp(prefix="snap-")
     xvfb = mednafen = None
     try:
         # -displayfd lets Xvfb pick a free display, so tests may run side by side.

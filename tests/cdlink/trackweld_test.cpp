@@ -38,7 +38,7 @@ TEST_F(LinkInProcess, WorksInTheGivenDirectory)
 }
 
 // The library's boot area serves when nothing else has one; a directory the
-// user names, or the current one, still comes first.
+// user names, or the current one, still comes first. Parts are never taken from it.
 TEST_F(LinkInProcess, LibraryBootAreaIsTheLastChoice)
 {
     const std::string library = (root / "share" / "lib").string();
@@ -57,14 +57,10 @@ TEST_F(LinkInProcess, LibraryBootAreaIsTheLastChoice)
     ASSERT_EQ(link({"out.iso", "main.iso"}, "inc", library), 0) << messages.str();
     EXPECT_EQ(boot_area(), expected_boot_area(own));
 
-    // parts are looked up there too, after the user's directories
-    const Bytes part = make("sub/x.iso", 100, 3);
+    // only the boot area comes from there: the parts are the user's
+    make("share/lib/x.iso", 100, 3);
     EXPECT_EQ(link({"out.iso", "main.iso", "x.iso"}, std::nullopt, library), 1);
     EXPECT_EQ(messages.str(), "Could not open file: x.iso\nOperation aborted\n\n");
-    ASSERT_EQ(link({"out.iso", "main.iso", "x.iso"}, "share/lib", (root / "sub").string()), 0) << messages.str();
-    EXPECT_EQ(boot_area(), expected_boot_area(shipped));
-    const Bytes image = read_file(root / "out.iso");
-    EXPECT_EQ(Bytes(image.begin() + 4 * SECTOR, image.begin() + 5 * SECTOR), padded(part));
 }
 
 TEST_F(LinkInProcess, FailuresAreReportedOnTheGivenStream)

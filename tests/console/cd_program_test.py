@@ -192,11 +192,16 @@ def main():
     else:
         where = os.path.dirname(overlay)
         shutil.copy(overlay, os.path.join(where, "main.bin"))  # not an overlay to trackweld
-        error = run([trackweld, "game.iso", "main.bin"], where)
-        if error:
-            failures.append(error)
-        else:
-            c_run("%s linked by trackweld" % LINKED, os.path.join(where, "game.iso"), PROGRAMS[LINKED])
+        shutil.copy(overlay, os.path.join(where, "other.ovl"))
+        # the first part is started by the card, whether trackweld sees an overlay (part 1) or not
+        for track, parts in (("game.iso", ["main.bin"]),
+                             ("parts.iso", [os.path.basename(overlay), "other.ovl"])):
+            error = run([trackweld, track] + parts, where)
+            if error:
+                failures.append(error)
+            else:
+                c_run("%s linked by trackweld as %s" % (LINKED, " + ".join(parts)),
+                      os.path.join(where, track), PROGRAMS[LINKED])
 
     with ThreadPoolExecutor(max_workers=2) as pool:
         results = list(pool.map(lambda r: r[1](), runs))
