@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "driver.h"
+#include "scratch.h"
 
 namespace {
 
@@ -34,11 +35,8 @@ void empty_directory() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    char dir[] = "/tmp/wright-fuzz-XXXXXX";
-    return mkdtemp(dir) && chdir(dir) == 0;
-  }();
-  if (!ready || size == 0) return 0;
+  wright::fuzz::InScratchDir scratch;
+  if (!scratch || size == 0) return 0;
   empty_directory();
 
   const uint8_t options = data[0];
@@ -47,10 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (at > size) break;
     const uint8_t* end = static_cast<const uint8_t*>(std::memchr(data + at, 0, size - at));
     const size_t length = end ? static_cast<size_t>(end - (data + at)) : size - at;
-    if (FILE* f = std::fopen(name, "wb")) {
-      std::fwrite(data + at, 1, length, f);
-      std::fclose(f);
-    }
+    wright::fuzz::write_file(name, data + at, length);
     at += length + 1;
   }
 

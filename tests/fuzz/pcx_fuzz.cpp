@@ -1,7 +1,5 @@
 // libFuzzer target for picture loading: any bytes as a PCX file. They are decoded on their own,
 // and a file that loads is also cut by every graphics directive of both profiles.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
@@ -9,6 +7,7 @@
 
 #include "driver.h"
 #include "pcx.h"
+#include "scratch.h"
 
 namespace {
 
@@ -26,21 +25,13 @@ const char PCE_SOURCE[] =
     " .incbat \"fuzz.pcx\", $7FF0, 8, 8, 1, 1\n";
 const char NES_SOURCE[] = " .incchr \"fuzz.pcx\"\n .incchr \"fuzz.pcx\", 2, 1\n";
 
-void write_file(const char* name, const void* data, size_t size) {
-  if (FILE* f = std::fopen(name, "wb")) {
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-  }
-}
-
 }  // namespace
 
+using wright::fuzz::write_file;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool ready = [] {
-    char dir[] = "/tmp/wright-fuzz-XXXXXX";
-    return mkdtemp(dir) && chdir(dir) == 0;
-  }();
-  if (!ready) return 0;
+  wright::fuzz::InScratchDir scratch;
+  if (!scratch) return 0;
   FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (!file) return 0;
   wright::Picture picture;
