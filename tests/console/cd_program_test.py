@@ -112,16 +112,11 @@ def snap_colour(root, iso, card, expected):
 def check_c_screen(root, job, count, font):
     """None, or what is wrong with the screen of a C check program run on the card."""
     error = rc.snap(root, *job)
-    if not error and "DONE" not in rc.read_text(job[1], 1, font):
-        error = rc.snap(root, *job[:2], WAIT * 2, *job[3:])  # a loaded machine runs slower
     if error:
         if os.path.exists(job[1]) and screen(job[1]):
             return describe(screen(job[1]))
         return error
-    problems = rc.check_blocks(job[1], count)
-    if "DONE" not in rc.read_text(job[1], 1, font):
-        problems.append("the program did not finish")
-    return "; ".join(problems) or None
+    return rc.check_program(root, job, count, font, later=WAIT * 2)
 
 
 def check_read_error(root, iso, card, font):

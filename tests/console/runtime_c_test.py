@@ -31,17 +31,9 @@ def main():
         if error:
             failures.append(what + ": " + error)
             continue
-        if "DONE" not in rc.read_text(job[1], 1, font):
-            # not finished yet: a loaded machine runs the emulator slower than real time
-            error = rc.snap(root, job[0], job[1], wait=6)
-            if error:
-                failures.append(what + ": " + error)
-                continue
-        problems = rc.check_blocks(job[1], PROGRAMS[name])
-        if "DONE" not in rc.read_text(job[1], 1, font):
-            problems.append("the program did not finish")
-        if problems:
-            failures.append(what + ": " + "; ".join(problems))
+        problem = rc.check_program(root, job, PROGRAMS[name], font, later=6)
+        if problem:
+            failures.append(what + ": " + problem)
         else:
             passed += 1
     return rc.finish(failures, passed, work)

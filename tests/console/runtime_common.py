@@ -151,3 +151,17 @@ def read_text(png, row, font):
         rows = tuple(sum(0x80 >> x for x in range(8) if px[x0 + x, y0 + y] != paper) for y in range(8))
         out.append(font.get(rows, "?"))
     return "".join(out)
+
+
+def check_program(root, job, count, font, later):
+    """What is wrong with the screen of a check.h program that shows "DONE" on row 1 when it
+    has finished, or None. job is as for snap and was taken once; a program not finished yet is
+    taken again after `later` seconds, since a loaded machine runs the emulator late."""
+    if "DONE" not in read_text(job[1], 1, font):
+        error = snap(root, job[0], job[1], later, *job[3:])
+        if error:
+            return error
+    problems = check_blocks(job[1], count)
+    if "DONE" not in read_text(job[1], 1, font):
+        problems.append("the program did not finish")
+    return "; ".join(problems) or None
