@@ -76,13 +76,16 @@ __save		.equ zp_base+46		; scratch for library functions (4 bytes)
 __ret		.equ zp_base+50		; return addresses moved by __fc_take (4 bytes)
 __irq_temp	.equ zp_base+54
 __boot_error	.equ zp_base+55		; set when a CD program could not be read whole
-	.ds 56
+__snd_ptr	.equ zp_base+56		; the sound driver's pointer (word)
+	.ds 58
 
 	.bss
 __satb:		.ds 512			; sprite attribute table, copied to VRAM by satb_update
 __spr_hidden:	.ds 64			; non-zero: the sprite is drawn off screen
 _font_base:	.ds 2			; BAT value of character 0 of the loaded font
 __numbuf:	.ds 7			; digits of put_number and put_hex
+SND_RAM_SIZE	.equ 224
+__snd:		.ds SND_RAM_SIZE		; the sound driver's state (sound/driver.asm)
 _memory:				; the C globals start here
 _edata:
 
@@ -113,6 +116,7 @@ __part_table:
 	.bank 1
 	.org $C000
 	.include "library.asm"
+	.include "sound/sound.asm"
 	.include "font.asm"
 _etext:
 
@@ -229,6 +233,7 @@ __start:				; Y non-zero: a CD program could not be read whole
 	lda #1
 	sta <__font_fg
 	jsr __video_init
+	jsr __snd_init
 	jsr _load_default_font
 	jsr _cls
 	jsr _disp_on
@@ -320,7 +325,7 @@ __vdc_table:
 	.dw $7F00			; sprite table in VRAM
 	.db $FF
 
-; The VDC interrupt: counts frames, reads the pad, watches the hardware stack.
+; The VDC interrupt: counts frames, reads the pad, plays the sound, watches the hardware stack.
 __irq1:
 	pha
 	phx
@@ -330,6 +335,7 @@ __irq1:
 	beq .out
 	inc <__frame
 	jsr __read_pad
+	jsr __snd_frame
 	tsx
 	cpx #HW_STACK_MIN
 	bcc .over

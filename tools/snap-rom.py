@@ -2,13 +2,17 @@
 """Run a console ROM in mednafen under a private Xvfb and save what the console shows.
 
     snap-rom.py ROM OUT.png [--wait SECONDS] [--key KEY:SECONDS ...] [--cdbios CARD]
+                [--record OUT.wav --seconds SECONDS]
 
 The picture is the console's own frame (mednafen's snapshot), not the window.
 --key presses a key (an X key name, e.g. Right, Return, z) for the given time
 before the snapshot; keys are pressed in order after the first wait.
 --cdbios runs ROM as a PC Engine CD (a .cue, or a .iso track image, for which a
 .cue is written in a scratch folder) with CARD as the system card.
-Exit status 0 when OUT.png was written, 1 otherwise.
+--record also records what the console plays (48000 Hz, 16-bit stereo) until the
+recording holds SECONDS of sound; the wait is counted in the console's time, so a
+busy machine only makes it last longer. The snapshot is taken after that.
+Exit status 0 when OUT.png (and OUT.wav) were written, 1 otherwise.
 """
 import argparse
 import glob
@@ -32,6 +36,17 @@ def wait_for(pred, seconds, step=0.1):
     return None
 
 
+RATE = 48000
+WAV_HEADER = 44
+
+
+def copy_through_temp(source, target):
+    """A failed copy never leaves half a file under the target's name."""
+    temp = target + ".tmp"
+    shutil.copyfile(source, temp)
+    os.replace(temp, target)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("rom")
@@ -39,6 +54,8 @@ def main():
     ap.add_argument("--wait", type=float, default=3.0)
     ap.add_argument("--key", action="append", default=[])
     ap.add_argument("--cdbios")
+    ap.add_argument("--record")
+    ap.add_argument("--seconds", type=float, default=5.0)
     args = ap.parse_args()
     image, card_options = os.path.abspath(args.rom), []
     home = tempfile.mkdtemp(prefix="snap-")
@@ -74,7 +91,10 @@ def main():
         env = dict(os.environ, DISPLAY=":" + display.decode().strip(), MEDNAFEN_HOME=home,
                    SDL_AUDIODRIVER="dummy")
         log = open(os.path.join(home, "log.txt"), "w")
-        mednafen = subprocess.Popen([MEDNAFEN, "-sound", "0", "-video.driver", "softfb",
+        wav = os.path.join(home, "sound.wav")
+        sound = (["-sound", "1", "-sound.driver", "dummy", "-sound.rate", str(RATE),
+                  "-soundrecord", wav] if args.record else ["-sound", "0"])
+        mednafen = subprocess.Popen([MEDNAFEN] + sound + ["-video.driver", "softfb",
                                      "-video.fs", "0"] + card_options + [image],
                                     env=env, stdout=log, stderr=subprocess.STDOUT)
 
@@ -89,6 +109,13 @@ def main():
             print("snap-rom: no mednafen window; log:\n" + open(log.name).read(), file=sys.stderr)
             return 1
         time.sleep(args.wait)
+        if args.record:
+            size = WAV_HEADER + int(args.seconds * RATE) * 4
+            if not wait_for(lambda: os.path.exists(wav) and os.path.getsize(wav) >= size,
+                            args.seconds * 20 + 30):
+                print("snap-rom: the recording did not grow to %g seconds; log:\n%s"
+                      % (args.seconds, open(log.name).read()), file=sys.stderr)
+                return 1
         for press in args.key:
             key, _, hold = press.partition(":")
             subprocess.run(["xdotool", "keydown", "--window", win, key], env=env)
@@ -101,7 +128,11 @@ def main():
             print("snap-rom: no snapshot written; log:\n" + open(log.name).read(), file=sys.stderr)
             return 1
         time.sleep(0.3)  # let mednafen finish writing the file
-        shutil.copyfile(snaps[0], args.out)
+        if args.record:
+            mednafen.terminate()  # it closes the recording as it ends
+            mednafen.wait(20)
+            copy_through_temp(wav, args.record)
+        copy_through_temp(snaps[0], args.out)
         return 0
     finally:
         for p in (mednafen, xvfb):
