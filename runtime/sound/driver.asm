@@ -51,7 +51,8 @@ snd_loop	.equ snd_chwave+6		; non-zero: music starts again at its end
 snd_master	.equ snd_loop+1			; master volume 0 to 15
 snd_frac	.equ snd_master+1		; tick fraction, in 32nds
 snd_ends	.equ snd_frac+1			; ends met while reading one voice
-SND_RAM		.equ snd_ends+1-__snd
+snd_tmp		.equ snd_ends+1
+SND_RAM		.equ snd_tmp+1-__snd
 
 ; __snd_init: channels off and centred, LFO off, master volume 15.
 ; Takes nothing; clobbers A, X.
@@ -103,34 +104,39 @@ __snd_tick:
 .read:	stz snd_ends
 	lda snd_bank,x
 	tam #3
-	jsr __snd_events
-.next:	dex
-	bpl .voice
-	rts
-
-; __snd_get: A = the next byte of voice X, which advances (bank included).
-; Takes page 3 mapped to the voice's bank; clobbers Y, __snd_ptr.
-__snd_get:
 	lda snd_lo,x
 	sta <__snd_ptr
 	lda snd_hi,x
 	sta <__snd_ptr+1
-	lda [__snd_ptr]
-	inc snd_lo,x
-	bne .out
-	inc snd_hi,x
-	bpl .out			; still below $8000
-	pha				; the tune goes on in the next bank
-	lda #$60
+	jsr __snd_events
+	lda <__snd_ptr
+	sta snd_lo,x
+	lda <__snd_ptr+1
 	sta snd_hi,x
+.next:	dex
+	bpl .voice
+	rts
+
+; __snd_get: A = the byte at __snd_ptr, which advances (into the next bank at $8000).
+; Takes page 3 mapped to voice X's bank; X stays.
+__snd_get:
+	lda [__snd_ptr]
+	inc <__snd_ptr
+	beq .page
+	rts
+.page:	inc <__snd_ptr+1
+	bpl .out
+	pha
+	lda #$60
+	sta <__snd_ptr+1
 	inc snd_bank,x
 	lda snd_bank,x
 	tam #3
 	pla
 .out:	rts
 
-; __snd_events: voice X reads bytes until a duration (5, d) or the end.
-; Clobbers A, Y, __snd_ptr; X stays.
+; __snd_events: voice X reads bytes from __snd_ptr up to a duration (5, d) or the
+; end, then sends what they changed to its channel once. Clobbers A, Y; X stays.
 __snd_events:
 	jsr __snd_get
 	cmp #5
@@ -154,22 +160,21 @@ __snd_events:
 .keyoff:
 	cla
 .key:	sta snd_key,x
-	bra .apply
+	bra __snd_events
 .volume:
 	jsr __snd_get
 	and #$0F
 	sta snd_vol,x
-	bra .apply
+	bra __snd_events
 .period:
 	jsr __snd_get
 	sta snd_plo,x
 	jsr __snd_get
 	sta snd_phi,x
-.apply:	jsr __snd_apply_own
 	bra __snd_events
 .wait:	jsr __snd_get
 	sta snd_wait,x
-	rts
+	jmp __snd_apply_own
 .end:	inc snd_ends			; a tune of no duration would loop here for ever
 	lda snd_ends
 	cmp #2
@@ -179,7 +184,11 @@ __snd_events:
 	lda snd_loop
 	beq .stop
 	jsr __snd_rewind
-	bra __snd_events
+	lda snd_lo,x
+	sta <__snd_ptr
+	lda snd_hi,x
+	sta <__snd_ptr+1
+	jmp __snd_events
 .stop:	stz snd_on,x
 	stz snd_key,x
 	cpx #6
@@ -242,20 +251,14 @@ __snd_apply:
 	sta psg_ctrl			; sets its index back to 0
 	stz psg_ctrl
 	lda snd_wave,x
-	dec a
-	asl a
-	asl a
-	asl a
-	asl a
-	asl a
-	tay
-	lda #32
-	sta <__snd_ptr			; the interrupt's own scratch byte
-.load:	lda __snd_waves,y
-	sta psg_wave
-	iny
-	dec <__snd_ptr
-	bne .load
+	cmp #2
+	beq .w2
+	bcs .w3
+	tin __snd_waves, psg_wave, 32
+	bra .period
+.w2:	tin __snd_waves+32, psg_wave, 32
+	bra .period
+.w3:	tin __snd_waves+64, psg_wave, 32
 .period:
 	lda snd_plo,x
 	sta psg_lo
@@ -264,8 +267,8 @@ __snd_apply:
 	lda snd_key,x
 	and snd_noise,x
 	beq .tone
-	; noise: the higher the note, the higher the hiss; period / 16 from 1
-	; (octave 7) down to 31 and more (octave 2) gives noise frequency 30 to 0
+	; noise: the higher the note, the higher the hiss: noise frequency
+	; 31 - period / 16, and 0 for the periods of 512 and more (octave 3 down)
 	lda snd_phi,x
 	cmp #2
 	bcs .low
@@ -273,13 +276,13 @@ __snd_apply:
 	asl a
 	asl a
 	asl a
-	sta <__snd_ptr
+	sta snd_tmp
 	lda snd_plo,x
 	lsr a
 	lsr a
 	lsr a
 	lsr a
-	ora <__snd_ptr
+	ora snd_tmp
 	eor #31				; 31 - n, n up to 31
 	bra .noise
 .low:	cla

@@ -28,6 +28,14 @@ _snd_trkreg.2:
 	plp
 .out:	rts
 
+; _snd_trkclr: (track) forgets the tune of track 0 to 15; a music track without a
+; tune is silent from the next snd_play. Clobbers A.
+_snd_trkclr:
+	cpx #SND_SLOTS
+	bcs .out
+	stz snd_rhi,x
+.out:	rts
+
 ; _snd_play: () starts every registered music track from its beginning (volume 15,
 ; waveform 1); tracks without a tune stay silent. Clobbers A, X, Y.
 _snd_play:
