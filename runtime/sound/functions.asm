@@ -115,23 +115,31 @@ _snd_volume:
 ; channel 0 to 5 once; the channel's music goes on in silence meanwhile and
 ; is heard again when the effect ends. _snd_noise: the same as noise, on
 ; channels 4 and 5 (elsewhere as tones): the higher the note, the higher the
-; hiss. A channel, or a track without a tune, out of range does nothing.
-; Clobbers A, X, Y.
+; hiss. Clobbers A, X, Y.
 _snd_sfx:
-	cla
-	bra __snd_fx
+	cly
+	bra __snd_fx_c
 _snd_noise:
-	lda #1
+	ldy #1
+__snd_fx_c:
+	lda [__stack]			; the channel
+	jsr __snd_fx
+	jmp __drop2
+
+; __snd_fx: the same for assembler programs: A = channel, X = track, Y = 0 for
+; tones or 1 for noise. A channel, or a track without a tune, out of range does
+; nothing. Clobbers A, X, Y.
 __snd_fx:
-	sta <__save			; noise or not
-	stx <__save+1			; track
-	cpx #SND_SLOTS
-	bcs .out
-	lda snd_rhi,x
-	beq .out
-	lda [__stack]			; channel
 	cmp #6
 	bcs .out
+	cpx #SND_SLOTS
+	bcs .out
+	pha
+	lda snd_rhi,x
+	beq .none
+	sty <__save			; noise or not
+	stx <__save+1			; track
+	pla
 	adc #6				; its effect voice (carry clear)
 	tax
 	php
@@ -149,4 +157,6 @@ __snd_fx:
 	pla
 	tam #3
 	plp
-.out:	jmp __drop2
+	rts
+.none:	pla
+.out:	rts
