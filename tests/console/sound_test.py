@@ -7,6 +7,7 @@ of sound; each check names the bursts it expects in order. Lengths are compared 
 ticks the .mml byte code gives each note (the driver plays 51/32 ticks a frame), pitches
 with equal temperament (A4 = 440 Hz)."""
 import os
+import shutil
 import subprocess
 import sys
 import wave
@@ -311,14 +312,16 @@ PROGRAMS = {
 def build(bin_dir, work, source):
     if source.endswith(".c"):
         return rc.compile_c(bin_dir, work, source, 2)
-    r = subprocess.run([os.path.join(bin_dir, "pcewright"), os.path.basename(source)],
-                       cwd=os.path.dirname(source), env=rc.environment(), capture_output=True, text=True)
-    rom = source[:-4] + ".pce"
+    where = os.path.join(work, "asm")
+    os.makedirs(where, exist_ok=True)
+    shutil.copy(source, where)
+    name = os.path.basename(source)
+    r = subprocess.run([os.path.join(bin_dir, "pcewright"), name], cwd=where, env=rc.environment(),
+                       capture_output=True, text=True)
+    rom = os.path.join(where, name[:-4] + ".pce")
     if r.returncode != 0 or not os.path.exists(rom):
         return None, "pcewright %s failed:\n%s%s" % (source, r.stdout, r.stderr)
-    target = os.path.join(work, os.path.basename(rom))
-    os.replace(rom, target)
-    return target, None
+    return rom, None
 
 
 def record(root, rom, seconds):
