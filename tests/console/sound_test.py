@@ -18,7 +18,7 @@ import numpy as np
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import runtime_common as rc  # noqa: E402
 
-FRAME = 455.0 * 263 / 7159090.9     # one frame of the console, in seconds
+FRAME = 455.0 * 262 / 7159090.9     # one frame: 262 lines of 455 cycles (VCE control bit 2 clear)
 TICK = FRAME * 32 / 51              # one tick of the driver
 EDGE = 0.002                        # how finely the edges of a burst are found
 SILENCE = 50                        # peak-to-peak of 2 ms below this is silence; V3 gives ~160
@@ -205,7 +205,7 @@ def scale_checks(r):
 
 
 def effects_checks(r):
-    """effects.c: volume, waveforms, two tracks, stop, loop, an effect, noise."""
+    """effects.c: volume, master volume, waveforms, two tracks, stop, loop, an effect, noise."""
     got = r.take(5, "volume steps")
     if got:
         levels = [20 * np.log10(rms(r.part(s, e, 0.2, 0.8))) for s, e in got]
@@ -213,6 +213,11 @@ def effects_checks(r):
             # about 3 dB a volume step (1.5 dB for each of the channel's 31 steps)
             if not 7.5 < a - b < 10.5:
                 r.fail("V%d to V%d falls by %.1f dB, 9 dB expected" % (v, v - 3, a - b))
+        got = r.take(1, "master volume")
+        if got:
+            drop = levels[0] - 20 * np.log10(rms(r.part(*got[0], 0.2, 0.8)))
+            if not 7.5 < drop < 10.5:
+                r.fail("snd_volume(12) lowers V15 by %.1f dB, 9 dB expected" % drop)
     got = r.take(3, "waveforms")
     if got:
         # second and third harmonic against the first, in dB: a sine has neither, a
@@ -285,7 +290,7 @@ def player_checks(r):
 
 def cost_checks(r):
     """cost.c: the scan lines of the busiest frame six tracks can bring, in tenths; a frame
-    has 263 lines and the driver is to take less than a tenth of them."""
+    has 262 lines and the driver is to take less than a tenth of them."""
     if r.bursts:
         r.next = len(r.bursts)  # six tracks at every tick: not measured here
     if rc.read_text(r.png, 4, r.font).strip() != "DONE":
@@ -294,7 +299,7 @@ def cost_checks(r):
     text = rc.read_text(r.png, 2, r.font).split()
     if len(text) != 2 or text[0] != "LINES" or not text[1].isdigit():
         r.fail("the screen shows %r" % " ".join(text))
-    elif not 0 < int(text[1]) < 263:
+    elif not 0 < int(text[1]) < 262:
         r.fail("a frame of six tracks takes %.1f lines" % (int(text[1]) / 10.0))
     else:
         print("six tracks take at most %.1f lines a frame" % (int(text[1]) / 10.0))

@@ -1,11 +1,12 @@
 /* Played by sound_test.py, one part after another with silence between:
- * volume steps, the three waveforms, two tracks at once, stop, loop, an effect
+ * volume steps, master volume, the three waveforms, two tracks at once, stop, loop, an effect
  * that interrupts a track, noise on channel 5 (the sixth). */
-extern char volumes[], waves[], low[], high[], long_a[], blip[], effect[], hiss[];
+extern char volumes[], loud[], waves[], low[], high[], long_a[], blip[], effect[], hiss[];
 
 #asm
 	.data
 _volumes:	.mml "T120O4W1V15A8R8V12A8R8V9A8R8V6A8R8V3A8R8"
+_loud:	.mml "T120O4W1V15A8"
 _waves:	.mml "T120O4W1A4R4W2A4R4W3A4R4"
 _low:	.mml "T120O4W1V15A2"
 _high:	.mml "T120O5W1V15E2"
@@ -27,6 +28,11 @@ main()
 	snd_trkreg(0, volumes);
 	snd_play();
 	wait_end();
+	snd_volume(12);
+	snd_trkreg(0, loud);
+	snd_play();
+	wait_end();
+	snd_volume(15);
 	snd_trkreg(0, waves);
 	snd_play();
 	wait_end();
