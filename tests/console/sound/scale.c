@@ -1,10 +1,12 @@
 /* Played by sound_test.py: a scale in five octaves, then note and rest lengths
- * at two tempos with dotted notes. Every note stands between rests, so the
- * recording shows one burst of sound per note. */
+ * at two tempos with dotted notes. The scale crosses from one bank into the
+ * next. Every note stands between rests, so the recording shows one burst of
+ * sound per note. */
 extern char scale[], tempo1[], tempo2[];
 
 #asm
 	.data
+	.ds $8000-*-100			; the scale runs on into the next bank
 _scale:	.mml "T120L16W1V15", \
 	"O2CR16DR16ER16FR16GR16AR16BR16", "O3CR16DR16ER16FR16GR16AR16BR16", "O4CR16DR16ER16FR16GR16AR16BR16", \
 	"O5CR16DR16ER16FR16GR16AR16BR16", "O6CR16DR16ER16FR16GR16AR16BR16", "O4C#R16E-R16F+R16B-R16"
