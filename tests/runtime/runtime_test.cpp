@@ -81,12 +81,12 @@ TEST(Runtime, EveryNameTheGeneratedTextUsesExists) {
 TEST(Runtime, MacrosChooseTheirAddressing) {
   const BytesCase cases[] = {
       {"\t__stw\t__ptr\n", "86 00 85 01"},             // zero page
-      {"\t__ldw\t_g\n", "AE ?? 24 AD ?? 24"},          // a C global in RAM
+      {"\t__ldw\t_g\n", "AE ?? 25 AD ?? 25"},          // a C global in RAM
       {"\t__ldw\tvideo_data\n", "AE 02 00 AD 03 00"},  // the VDC port, never zero page
       {"\t__stw\t_color_reg\n", "8E 02 04 8D 03 04"},  // the VCE, for set_color
-      {"\t__ldb\t_c\n", "AE ?? 24 62"},                // char: zero-extended
+      {"\t__ldb\t_c\n", "AE ?? 25 62"},                // char: zero-extended
       {"\t__ldwi\t-2\n", "A2 FE A9 FF"},
-      {"\t__ldwi\t_g\n", "A2 ?? A9 24"},            // a data address stays as it is
+      {"\t__ldwi\t_g\n", "A2 ?? A9 25"},            // a data address stays as it is
       {"\t__ldwi\t_main\n", "A2 01 A9 00"},          // a function: offset 1 in the first C bank
       {"\t__addwi\t1\n", "E8 D0 01 1A"},
       {"\t__ldw_s\t5\n", "A0 05 20 ?? ??"},          // offset in Y, then a routine
