@@ -183,6 +183,9 @@ __snd_events:
 	bcs .stop			; effects play once
 	lda snd_loop
 	beq .stop
+	ldy snd_slot,x
+	lda snd_rhi,y			; snd_trkclr took the tune away meanwhile
+	beq .stop
 	jsr __snd_rewind
 	lda snd_lo,x
 	sta <__snd_ptr

@@ -257,6 +257,11 @@ def effects_checks(r):
                 r.fail("loop: %.3f s between starts, %.3f s expected" % (b - a, period))
         if not got[3][1] - got[3][0] < 0.2:
             r.fail("loop: snd_stop did not cut the fourth note")
+    got = r.take(1, "loop without its tune")
+    if got:
+        s, e = r.edges(got, tempered("C", 5))[0]
+        if abs(e - s - ticks([(8, 0)], 120)[0] * TICK) > FRAME + EDGE:
+            r.fail("loop without its tune: %.3f s of sound, one eighth expected" % (e - s))
     got = r.take(1, "effect")
     if got:
         s, e = r.edges(got, 440.0)[0]
@@ -308,7 +313,7 @@ def cost_checks(r):
 # program: seconds of sound to record (the program's parts with their silences), checks
 PROGRAMS = {
     "scale.c": (22, scale_checks),
-    "effects.c": (22, effects_checks),
+    "effects.c": (25, effects_checks),
     "player.asm": (3, player_checks),
     "cost.c": (1, cost_checks),
 }

@@ -60,6 +60,15 @@ main()
 	snd_loop(0);
 	vsync(30);
 
+	/* a looping track whose tune is taken away stops at its end */
+	snd_loop(1);
+	snd_trkreg(0, blip);
+	snd_play();
+	snd_trkclr(0);
+	while (snd_playing()) vsync();
+	snd_loop(0);
+	vsync(30);
+
 	/* an effect on channel 0 after 30 frames of its music */
 	snd_trkreg(0, long_a);
 	snd_trkreg(6, effect);
