@@ -74,7 +74,9 @@ _load_palette.3:			; (first palette, far data, count)
 
 _fade_color.2:				; (colour, level 0 to 8): the colour at that level
 	jsr __fade_level
-	stx <__temp
+	lda <_ax
+	sta <__temp
+	lda <_ax+1
 	sta <__temp+1
 __fade_one:				; primary = the colour in __temp at level __save+3
 	cly				; blue, red, green: three bits each from the bottom
