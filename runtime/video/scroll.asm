@@ -69,19 +69,13 @@ __scroll_line:				; from the interrupt at the band's last line; A stays
 	sta video_data
 	lda __scroll_x+1
 	sta video_data+1
-	st0 #8				; the VDC counts one line on from the value written
+	st0 #8
 	lda __split
 	clc
 	adc __scroll_y
-	tax
+	sta video_data
 	lda __scroll_y+1
 	adc #0
-	sax
-	sec
-	sbc #1
-	sta video_data
-	sax
-	sbc #0
 	sta video_data+1
 	pla
 	rts
