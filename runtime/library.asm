@@ -21,12 +21,11 @@
 	.include "video/colors.asm"
 	.include "video/vram.asm"
 	.include "video/xres.asm"
-	.include "video/gfx.asm"
 	.include "text/print.asm"
 	.include "text/fonts.asm"
 	.include "math/random.asm"
-	.include "math/long.asm"
-	.include "math/bcd.asm"
 	.include "pads/joypad.asm"
 	.include "sprites/sprites.asm"
-	.include "maps/maps.asm"
+
+; More families follow the start-up code in bank 0 (library_bank0.asm), which
+; has room to spare.

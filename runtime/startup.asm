@@ -439,6 +439,8 @@ __read_pad:
 	bne .pad
 	rts
 
+	.include "library_bank0.asm"
+
 	.org $FFF6
 	.dw __rti			; IRQ2
 	.dw __irq1			; VDC
