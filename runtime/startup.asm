@@ -298,13 +298,7 @@ __video_init:
 	lda #2
 	sta <__vdc_reg
 	ldy #$80			; 128 x 256 words
-	clx
-.clr:	st1 #0
-	st2 #0
-	dex
-	bne .clr
-	dey
-	bne .clr
+	jsr __zero_words
 	jsr _satb_update
 	rts
 

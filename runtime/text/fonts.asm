@@ -93,25 +93,23 @@ _load_font.3:
 	sta <__ptr+1
 .char:	lda <_cl
 	beq .done
-	clx				; the glyph: all four planes of each row together
-.p01:	jsr __far_getc
+	ldx #7				; the glyph: all four planes of each row together
+.clr:	stz __glyph,x
+	dex
+	bpl .clr
+	cly				; 16 words: planes 0 and 1 of rows 0-7, then 2 and 3
+.row:	tya
+	and #7
+	tax
+	jsr __far_getc
+	ora __glyph,x
 	sta __glyph,x
 	jsr __far_getc
 	ora __glyph,x
 	sta __glyph,x
-	inx
-	cpx #8
-	bne .p01
-	clx
-.p23:	jsr __far_getc
-	ora __glyph,x
-	sta __glyph,x
-	jsr __far_getc
-	ora __glyph,x
-	sta __glyph,x
-	inx
-	cpx #8
-	bne .p23
+	iny
+	cpy #16
+	bne .row
 	jsr __font_char
 	dec <_cl
 	bra .char

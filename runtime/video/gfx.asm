@@ -287,13 +287,7 @@ _gfx_init:
 	bne .sh
 	jsr __vram_write_at		; clear 32 * 28 * 16 words
 	ldy #56
-	clx
-.clr:	st1 #0
-	st2 #0
-	dex
-	bne .clr
-	dey
-	bne .clr
+	jsr __zero_words
 	stz <__temp			; row
 .row:	lda <__temp			; BAT address = row * 64
 	and #3

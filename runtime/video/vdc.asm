@@ -61,3 +61,13 @@ __vram_write_at:			; MAWR = X/A, then select the write register
 	sta video_data+1
 	lda #2
 	bra __select
+
+__zero_words:				; Y * 256 zero words to VRAM at the write address
+	clx
+.1:	st1 #0
+	st2 #0
+	dex
+	bne .1
+	dey
+	bne .1
+	rts
