@@ -13,6 +13,11 @@ main() {
 	setup_values();
 	put_string("PADS", 1, 1);
 	set_joy_callback(0, 0x08, 1, on_run);
+	/* RUN already down (a slow start): that press came too early to count;
+	 * wait for one that does, so this run never finishes and is taken again */
+	vsync(2);
+	while (joy(0) & 0x08) vsync();
+	get_joy_events(0);
 	while (!(joy(0) & 0x08)) vsync();
 	held = joy(0);
 	others = joy(1) | joy(2) | joy(3) | joy(4);
