@@ -228,7 +228,7 @@ TEST(Calls, LibraryHelpersAreFastcallsSoAProgramMayHaveItsOwn) {
   // the library's entries carry the argument count, so they never meet a function of the
   // program of the same name: its own random() is an ordinary call, random(n) the library's
   const Case cases[] = {
-      {"x = abs(y);", "\t__ldw_s\t1\n\t  call\t_abs.1\n\t__stw_s\t3\n"},
+      {"x = abs(y);", "\t__pea_s\t3\n\t__ldw_s\t3\n\t  call\t_abs.1\n\t__stwps\n"},
       {"memset(ip, 0, 8);",
        "\t__ldw\t_ip\n\t__phw\t4,4\n\t__ldwi\t0\n\t__phw\t2\n\t__ldwi\t8\n\t  call\t_memset.3\n"},
   };
