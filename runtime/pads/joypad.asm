@@ -86,6 +86,8 @@ __joy_callback:				; from the interrupt
 	ora #$80
 	sta __jcb
 	tii zp_base, __jcb_zp, 56
+	dec <__stack+1			; its stack 256 bytes down: a push or release it
+					; interrupted may have moved only one byte of __stack
 	tma #5				; C functions run in page 5
 	pha
 	lda __jcb+3

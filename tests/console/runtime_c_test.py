@@ -8,7 +8,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import runtime_common as rc  # noqa: E402
 
 # program: number of checks it makes
-PROGRAMS = {"ops": 82, "stmt": 43, "lib": 33, "banks": 27, "strmem": 11, "long": 20, "maps": 10, "screen": 10, "pads": 5}
+PROGRAMS = {"ops": 82, "stmt": 43, "lib": 33, "banks": 27, "strmem": 11, "long": 20, "maps": 10, "screen": 10, "pads": 6}
 LEVELS = (0, 1, 2)
 # keys pressed after the first wait, for programs that wait for the pad
 KEYS = {"pads": ("Return:0.5",)}

@@ -3,9 +3,12 @@
  * callback for a button combination. Draws its blocks once RUN is let go. */
 #include "check.h"
 
-int calls, calls_seen;
+int calls, calls_seen, intact;
 
-on_run() { calls++; }
+/* The callback calls with arguments; main meanwhile pushes and pops deep. */
+sum(a, b, c) int a, b, c; { return a + b + c; }
+on_run() { calls = calls + sum(1, 0, 0); }
+deep(n) int n; { if (n == 0) return 0; return 1 + deep(n - 1); }
 
 main() {
 	int held, others, kept, taken, after, t1, t2;
@@ -18,11 +21,12 @@ main() {
 	vsync(2);
 	while (joy(0) & 0x08) vsync();
 	get_joy_events(0);
-	while (!(joy(0) & 0x08)) vsync();
+	intact = 1;
+	while (!(joy(0) & 0x08)) if (deep(20) != 20) intact = 0;
 	held = joy(0);
 	others = joy(1) | joy(2) | joy(3) | joy(4);
 	calls_seen = calls;
-	while (joy(0) & 0x08) vsync();
+	while (joy(0) & 0x08) if (deep(20) != 20) intact = 0;
 	vsync(2);
 	kept = get_joy_events(0, 1);
 	taken = get_joy_events(0);
@@ -38,5 +42,7 @@ main() {
 	check(calls == 1 && calls_seen == 1);
 	/* 4: joytrg keeps its own record; pads past 4 read nothing */
 	check(t1 == 0x08 && t2 == 0 && joy(5) == 0 && get_joy_events(5) == 0);
+	/* 5: the work the callback interrupted came out right */
+	check(intact);
 	put_string("DONE", 20, 1);
 }
