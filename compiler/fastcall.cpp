@@ -92,6 +92,14 @@ const char* const kBuiltins[] = {
     "fastcall cd_playmsf(byte al, byte ah, byte bl, byte cl, byte ch, byte dl, word acc)",
     "fastcall cd_loadvram(word di, word si, word bx, word acc)",
     "fastcall cd_loaddata(word di, word si, farptr bl:bp, word acc)",
+    // Library functions whose names a program may well use for its own: as fastcalls they
+    // reach the library as _name.N, so a function of the program named so still links.
+    "fastcall peek(word acc)",
+    "fastcall peekw(word acc)",
+    "fastcall memset(word, word, word)",
+    "fastcall strlen(word acc)",
+    "fastcall abs(word acc)",
+    "fastcall random(word acc)",
 };
 
 unsigned hash_name(const std::string& name) {

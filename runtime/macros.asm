@@ -435,6 +435,18 @@ __fgetb	.macro			; primary = byte at __fbank:__fptr
 
 ; ---- 32-bit arguments: a low word and a high word ----------------------------------
 
+; A 32-bit argument reaches a routine either as a value in two registers (a
+; constant or an int variable) or as the address of a number in the primary
+; (an array or a pointer). So that the routine need not know which, the value
+; forms also leave the address of their low word in the primary when the two
+; registers lie one after the other, as _ax and _bx do.
+__ldd_addr	.macro
+	.if (\2) = (\1)+2
+	ldx #low(\1)
+	lda #high(\1)
+	.endif
+	.endm
+
 __ldd_i	.macro
 	lda #low(\1)
 	zp_op sta,\2
@@ -444,6 +456,7 @@ __ldd_i	.macro
 	zp_op sta,\3
 	lda #high((\1) >> 16)
 	zp_op sta,\3,1
+	__ldd_addr \2,\3
 	.endm
 
 __ldd_b	.macro
@@ -453,6 +466,7 @@ __ldd_b	.macro
 	zp_op sta,\2,1
 	zp_op sta,\3
 	zp_op sta,\3,1
+	__ldd_addr \2,\3
 	.endm
 
 __ldd_w	.macro
@@ -463,6 +477,7 @@ __ldd_w	.macro
 	cla
 	zp_op sta,\3
 	zp_op sta,\3,1
+	__ldd_addr \2,\3
 	.endm
 
 __ldd_s_b	.macro
@@ -473,6 +488,7 @@ __ldd_s_b	.macro
 	zp_op sta,\2,1
 	zp_op sta,\3
 	zp_op sta,\3,1
+	__ldd_addr \2,\3
 	.endm
 
 __ldd_s_w	.macro
@@ -485,6 +501,7 @@ __ldd_s_w	.macro
 	cla
 	zp_op sta,\3
 	zp_op sta,\3,1
+	__ldd_addr \2,\3
 	.endm
 
 ; ---- graphics pseudo-functions -------------------------------------------------------

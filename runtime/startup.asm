@@ -65,9 +65,9 @@ __fptr		.equ zp_base+27
 __fc		.equ zp_base+29		; fastcall stack arguments, position 1 first (6 bytes)
 __vdc_reg	.equ zp_base+35		; VDC register last selected; the interrupt restores it
 __vdc_cr	.equ zp_base+36		; VDC control register (word)
-__frame		.equ zp_base+38		; counts vertical blanks
-__joy		.equ zp_base+39		; pad state, read at each vertical blank
-__joynew	.equ zp_base+40		; buttons pressed since the last joy() call
+__frame		.equ zp_base+38		; counts vertical blanks (low byte of the frame counter)
+__frame_hi	.equ zp_base+39		; its high byte
+				; zp_base+40 is free
 __rnd		.equ zp_base+41		; random generator state (word)
 __font_fg	.equ zp_base+43
 __font_bg	.equ zp_base+44
@@ -81,6 +81,21 @@ __snd_ptr	.equ zp_base+56		; the sound driver's pointer (word)
 
 	.bss
 __satb:		.ds 512			; sprite attribute table, copied to VRAM by satb_update
+__joy:		.ds 5			; pads 0 to 4, read at each vertical blank: bit set = pressed
+__joynew:	.ds 5			; buttons pressed since the last joytrg(pad)
+__joyev:	.ds 10			; pressed (0-4) and released (5-9) since get_joy_events
+__jcb:		.ds 6			; joy callback: on, pad, buttons, bank, address; busy
+__jcb_zp:	.ds 64			; the library registers while the callback runs
+__scroll_x:	.ds 2
+__scroll_y:	.ds 2
+__split:	.ds 1			; lines of the still band at the top; 0: none
+__glyph:	.ds 8			; one character of load_font
+__xres:		.ds 2			; the screen width in dots
+__map:		.ds 9			; the map of the tile functions
+__tiles:	.ds 10			; its tiles
+__map_x:	.ds 2
+__map_y:	.ds 2
+__bat_at:	.ds 2
 __spr_hidden:	.ds 64			; non-zero: the sprite is drawn off screen
 _font_base:	.ds 2			; BAT value of character 0 of the loaded font
 __numbuf:	.ds 7			; digits of put_number and put_hex
@@ -288,13 +303,7 @@ __video_init:
 	lda #2
 	sta <__vdc_reg
 	ldy #$80			; 128 x 256 words
-	clx
-.clr:	st1 #0
-	st2 #0
-	dex
-	bne .clr
-	dey
-	bne .clr
+	jsr __zero_words
 	jsr _satb_update
 	rts
 
@@ -331,9 +340,15 @@ __irq1:
 	phx
 	phy
 	lda video_reg			; status; reading it acknowledges the interrupt
-	and #$20
+	bit #$04
+	beq .vbl
+	jsr __scroll_line		; the raster line where a split screen's band ends
+.vbl:	and #$20
 	beq .out
 	inc <__frame
+	bne .count
+	inc <__frame_hi
+.count:	jsr __scroll_frame
 	jsr __read_pad
 	jsr __snd_frame
 	tsx
@@ -360,12 +375,16 @@ __set_canary:
 	sta HW_CANARY+1
 	rts
 
+; The pads through the multi-tap: ports 1 to 5 are pads 0 to 4 (without a tap
+; every port reads the one pad). A pad with the callback's buttons all held, one
+; of them new in this frame, calls it.
 __read_pad:
-	lda #1				; reset the pad, then read directions
-	sta joyport
-	lda #3
-	sta joyport
 	lda #1
+	sta joyport
+	lda #3				; SEL and CLR: the tap goes back to port 1
+	sta joyport
+	clx
+.pad:	lda #1				; directions; a rising SEL moves to the next port
 	sta joyport
 	pha
 	pla
@@ -386,12 +405,41 @@ __read_pad:
 	and #$0F
 	ora <__irq_temp
 	eor #$FF			; pressed = 1
-	tax
-	eor <__joy			; changed
-	stx <__joy
-	and <__joy			; and pressed now
-	tsb <__joynew
+	tay
+	eor __joy,x			; changed
+	sta <__irq_temp
+	and __joy,x			; released
+	ora __joyev+5,x
+	sta __joyev+5,x
+	tya
+	sta __joy,x
+	and <__irq_temp			; pressed
+	sta <__irq_temp
+	ora __joynew,x
+	sta __joynew,x
+	lda <__irq_temp
+	ora __joyev,x
+	sta __joyev,x
+	lda __jcb			; the callback watches this pad?
+	beq .next
+	cpx __jcb+1
+	bne .next
+	lda <__irq_temp
+	and __jcb+2
+	beq .next
+	tya
+	and __jcb+2
+	cmp __jcb+2
+	bne .next
+	phx
+	jsr __joy_callback
+	plx
+.next:	inx
+	cpx #5
+	bne .pad
 	rts
+
+	.include "library_bank0.asm"
 
 	.org $FFF6
 	.dw __rti			; IRQ2

@@ -223,3 +223,18 @@ TEST(Calls, CallsNestedFortyDeep) {
 }
 
 }  // namespace
+
+TEST(Calls, LibraryHelpersAreFastcallsSoAProgramMayHaveItsOwn) {
+  // the library's entries carry the argument count, so they never meet a function of the
+  // program of the same name: its own random() is an ordinary call, random(n) the library's
+  const Case cases[] = {
+      {"x = abs(y);", "\t__pea_s\t3\n\t__ldw_s\t3\n\t  call\t_abs.1\n\t__stwps\n"},
+      {"memset(ip, 0, 8);",
+       "\t__ldw\t_ip\n\t__phw\t4,4\n\t__ldwi\t0\n\t__phw\t2\n\t__ldwi\t8\n\t  call\t_memset.3\n"},
+  };
+  for (const Case& k : cases) EXPECT_EQ(call_text(k.stmt), k.text) << k.stmt;
+  auto r = compile_source("random() { return 4; }\nmain()\n{\n  random();\n  random(3);\n}\n", {"-S"});
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.generated.find("\t  call\t_random\n"), std::string::npos) << r.generated;
+  EXPECT_NE(r.generated.find("\t__ldwi\t3\n\t  call\t_random.1\n"), std::string::npos) << r.generated;
+}

@@ -6,7 +6,8 @@
 Examples are examples/pce/*.asm, examples/nes/*.asm and examples/c/*.c (a PC Engine ROM).
 An example NAME.asm (or NAME.c) may ship NAME.check.py beside it with check(png_path) returning an error
 text or None; it may also set WAIT (seconds before the snapshot) and KEYS (snap-rom --key
-values). Examples without a checker must at least show more than one flat colour.
+values), or SHOTS, a list of (name, wait, keys) for several runs, each judged by
+check(png_path, name). Examples without a checker must at least show more than one flat colour.
 """
 import glob
 import os
@@ -64,22 +65,31 @@ def main():
                     failures.append("%s: no ROM %s was built" % (name, os.path.basename(rom)))
                     continue
                 checker = load_checker(base + ".check.py") if os.path.exists(base + ".check.py") else None
-                snap = [os.path.join(root, "tools", "snap-rom.py"), rom, base + ".png",
-                        "--wait", str(getattr(checker, "WAIT", 3))]
-                for key in getattr(checker, "KEYS", []):
-                    snap += ["--key", key]
-                runs += 1
-                r = subprocess.run([sys.executable] + snap, capture_output=True, text=True)
-                if r.returncode != 0:
-                    failures.append("%s: no snapshot: %s" % (name, r.stderr.strip()))
-                    continue
-                error = checker.check(base + ".png") if checker else not_flat(base + ".png")
-                if error:
-                    kept = os.path.join(tempfile.gettempdir(), os.path.basename(base) + "-" + kind + ".png")
-                    shutil.copyfile(base + ".png", kept)
-                    failures.append("%s: %s (screen kept as %s)" % (name, error, kept))
-                else:
-                    print("ok: %s" % name)
+                # SHOTS: several runs of the ROM, each (name, wait, keys), each judged by check(png, name)
+                shots = getattr(checker, "SHOTS", None) or [
+                    (None, getattr(checker, "WAIT", 3), getattr(checker, "KEYS", []))]
+                for shot, wait, keys in shots:
+                    png = base + ("-" + shot if shot else "") + ".png"
+                    what = name + (" (%s)" % shot if shot else "")
+                    snap = [os.path.join(root, "tools", "snap-rom.py"), rom, png, "--wait", str(wait)]
+                    for key in keys:
+                        snap += ["--key", key]
+                    runs += 1
+                    r = subprocess.run([sys.executable] + snap, capture_output=True, text=True)
+                    if r.returncode != 0:
+                        failures.append("%s: no snapshot: %s" % (what, r.stderr.strip()))
+                        continue
+                    if not checker:
+                        error = not_flat(png)
+                    else:
+                        error = checker.check(png, shot) if shot else checker.check(png)
+                    if error:
+                        kept = os.path.join(tempfile.gettempdir(),
+                                            os.path.basename(png)[:-4] + "-" + kind + ".png")
+                        shutil.copyfile(png, kept)
+                        failures.append("%s: %s (screen kept as %s)" % (what, error, kept))
+                    else:
+                        print("ok: %s" % what)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     for f in failures:

@@ -8,8 +8,10 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import runtime_common as rc  # noqa: E402
 
 # program: number of checks it makes
-PROGRAMS = {"ops": 82, "stmt": 43, "lib": 33, "banks": 27}
+PROGRAMS = {"ops": 82, "stmt": 43, "lib": 33, "banks": 27, "strmem": 11, "long": 20, "maps": 10, "screen": 10, "pads": 6}
 LEVELS = (0, 1, 2)
+# keys pressed after the first wait, for programs that wait for the pad
+KEYS = {"pads": ("Return:0.5",)}
 
 
 def main():
@@ -24,7 +26,7 @@ def main():
             if error:
                 failures.append(error)
                 continue
-            jobs.append((rom, rom[:-4] + ".png", 1.5, ()))
+            jobs.append((rom, rom[:-4] + ".png", 1.5, KEYS.get(name, ())))
             names.append((name, level))
     for (name, level), job, error in zip(names, jobs, rc.snap_all(root, jobs)):
         what = "%s at -O%d" % (name, level)

@@ -30,7 +30,7 @@ def compile_c(bin_dir, work, source, level, options=()):
     where = os.path.join(work, "%s-O%d%s" % (name, level, "".join(options)))
     os.makedirs(where, exist_ok=True)
     for f in os.listdir(os.path.dirname(source)):
-        if f.endswith((".c", ".h")):
+        if f.endswith((".c", ".h", ".bin", ".fmp")):
             shutil.copy(os.path.join(os.path.dirname(source), f), where)
     r = subprocess.run([os.path.join(bin_dir, "keldra"), "-O%d" % level] + list(options) + [name + ".c"],
                        cwd=where, env=environment(), capture_output=True, text=True)

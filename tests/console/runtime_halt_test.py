@@ -10,6 +10,7 @@ import runtime_common as rc  # noqa: E402
 # program: (text expected on row 0 or 1, red screen)
 CASES = {
     "divzero": ((0, "DIVISION BY ZERO"), True),
+    "divzero32": ((0, "DIVISION BY ZERO"), True),
     "overflow": ((0, "STACK OVERFLOW"), True),
     "runaway": ((0, "STACK OVERFLOW"), True),
     "mainret": ((1, " RETURNED"), False),
