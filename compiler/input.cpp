@@ -186,6 +186,11 @@ void read_line(Compiler& c) {
       ++in.src_line_no;
       if (eof && level.file.at_end()) level.finished = true;
     }
+    if (++in.lines_read > in.line_limit && !in.stopped) {
+      compile_error(c, "more than " + std::to_string(in.line_limit) +
+                           " lines read with the include files, the rest of the file is not compiled");
+      in.stopped = true;
+    }
     if (too_long) compile_error(c, "line too long");
     if (nuls) compile_error(c, "null character in line");
     if (in.src_line.empty()) continue;

@@ -57,6 +57,10 @@ struct InputState {
   int errors_in_file = 0;
   bool stopped = false;  // MAX_ERRORS_PER_FILE reached: the file is at its end
   std::string last_error;  // file, line and message of the last error reported
+  // Lines read for one source file, include files counted each time: includes that include
+  // others many times over multiply (100 x 100 x 100 x 100 lines from a few KB).
+  long lines_read = 0;
+  long line_limit = 10'000'000;
   std::string file_name;  // the source file name from the command line
   // The generated file is collected here and written out by the driver when complete.
   bool output_open = false;

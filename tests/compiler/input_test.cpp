@@ -74,6 +74,21 @@ TEST(ReadLine, LongLinesStayWholeUpToTheLimit) {
   EXPECT_NE(over.console.str().find("******  line too long  ******"), std::string::npos);
 }
 
+// Include files that include others many times over multiply the lines read; a run stops at a
+// limit far above any real program (shown here with a low one).
+TEST(ReadLine, LinesReadPerFileAreBounded) {
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "x" + std::to_string(i) + "\n";
+  Reader r(text);
+  r.c.input.line_limit = 20;
+  const Lines lines = r.lines();
+  ASSERT_EQ(lines.size(), 21u);  // the line over the limit is still given, then the end
+  EXPECT_EQ(lines.back().second, "x20");
+  EXPECT_TRUE(main_at_end(r.c));
+  EXPECT_EQ(r.c.input.errors_in_file, 1);
+  EXPECT_NE(r.console.str().find("more than 20 lines read with the include files"), std::string::npos);
+}
+
 // Byte $80 once counted as NUL too (its low seven bits are zero), so UTF-8 text did not compile.
 TEST(ReadLine, OnlyByteZeroIsANulByte) {
   Reader r(std::string("in\0t a;\n\x80\n", 10));
