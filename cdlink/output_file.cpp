@@ -1,11 +1,52 @@
 #include "output_file.h"
 
+#include <limits.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace cdlink {
+
+namespace {
+
+// The one piece of process-wide state: the name of the temporary file now open, for the
+// signal handler, which can reach nothing else. Set after the file is created, cleared after
+// it is renamed or removed; the handler only reads it and calls unlink, which is safe there.
+char g_temp_name[PATH_MAX + 16];
+volatile sig_atomic_t g_temp_set = 0;
+
+void record_temp(const std::string& name)
+{
+    g_temp_set = 0;
+    if (name.size() >= sizeof g_temp_name)
+        return;
+    std::memcpy(g_temp_name, name.c_str(), name.size() + 1);
+    g_temp_set = 1;
+}
+
+void on_interrupt(int sig)
+{
+    if (g_temp_set)
+        ::unlink(g_temp_name);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+}  // namespace
+
+void remove_output_on_interrupt()
+{
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&action.sa_mask, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
 
 bool OutputFile::open(const std::string& path)
 {
@@ -31,6 +72,7 @@ bool OutputFile::open(const std::string& path)
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
+    record_temp(temp);
     mode_t perms = 0;
     if (exists) {
         perms = st.st_mode & 07777;
@@ -44,6 +86,7 @@ bool OutputFile::open(const std::string& path)
     if (!file_) {
         ::close(fd);
         ::unlink(temp.c_str());
+        g_temp_set = 0;
         return false;
     }
     temp_ = std::move(temp);
@@ -63,6 +106,7 @@ bool OutputFile::commit()
         ok = std::rename(temp_.c_str(), final_.c_str()) == 0;
     if (!ok)
         ::unlink(temp_.c_str());
+    g_temp_set = 0;
     temp_.clear();
     return ok;
 }
@@ -72,8 +116,10 @@ void OutputFile::discard()
     if (file_)
         std::fclose(file_);
     file_ = nullptr;
-    if (!temp_.empty())
+    if (!temp_.empty()) {
         ::unlink(temp_.c_str());
+        g_temp_set = 0;
+    }
     temp_.clear();
 }
 

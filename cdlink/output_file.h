@@ -28,4 +28,8 @@ private:
     std::FILE* file_ = nullptr;
 };
 
+// From now on SIGINT, SIGTERM and SIGHUP remove the temporary file of the OutputFile that is
+// open, then end the process as the signal would have.
+void remove_output_on_interrupt();
+
 }  // namespace cdlink

@@ -1,16 +1,14 @@
 // The command line, the frame of each generated file and the start of the assembler.
 #include "driver.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <ostream>
 
 #include "compiler.h"
+#include "output_file.h"
 
 namespace keldra {
 
@@ -45,67 +43,6 @@ void split_definition(const std::string& text, std::string& name, std::string& v
   name = text.substr(0, eq);
   value = eq == std::string::npos ? std::string() : text.substr(eq + 1);
 }
-
-bool read_file(const std::string& name, std::string& text) {
-  std::FILE* f = std::fopen(name.c_str(), "rb");
-  if (!f) return false;
-  text.clear();
-  char buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
-
-// The generated file: created as a temporary file beside its name when the source is opened,
-// filled when complete, then renamed into place.
-class OutputFile {
- public:
-  ~OutputFile() { discard(); }
-
-  bool create(const std::string& name) {
-    name_ = name;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      temp_ = name + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(attempt);
-      fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ >= 0) return true;
-      if (errno != EEXIST) break;
-    }
-    temp_.clear();
-    return false;
-  }
-
-  bool finish(const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-      const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      done += static_cast<size_t>(n);
-    }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) return false;
-    if (std::rename(temp_.c_str(), name_.c_str()) != 0) return false;
-    temp_.clear();
-    return true;
-  }
-
- private:
-  void discard() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-    temp_.clear();
-  }
-
-  std::string name_;
-  std::string temp_;
-  int fd_ = -1;
-};
 
 void reset_file_state(Compiler& c) {
   c.driver.file_failed = false;
@@ -267,22 +204,25 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
   enter_predefined_names(c);
   register_builtin_fastcalls(c);
 
-  std::string text;
-  const bool read_ok = env.read_source ? env.read_source(name, text) : read_file(name, text);
-  if (!read_ok) {
-    console_plain(c, "Open failure\n");
+  InputState& in = c.input;
+  std::string why;
+  if (load_source(c, name, in.main_file, why) != LoadResult::OK) {
+    console_plain(c, "Open failure : " + name + ": " + why + "\n");
+    return FileOutcome::STOP_RUN;
+  }
+  // The source (or a file it includes) is never replaced by what is made from it.
+  in.output_identity = file_identity(c, out_name);
+  if (!in.output_identity.empty() && in.output_identity == in.main_file.identity) {
+    console_plain(c, "Open failure : " + out_name + ": it is the source file\n");
     return FileOutcome::STOP_RUN;
   }
   OutputFile file;
-  if (!env.write_output && !file.create(out_name)) {
+  if (!env.write_output && !file.open(out_name)) {
     console_plain(c, "Open failure : " + out_name + "\n");
     return FileOutcome::STOP_RUN;
   }
 
-  InputState& in = c.input;
   in.file_name = name;
-  in.main_file.name = name;
-  in.main_file.data = std::move(text);
   in.main_open = true;
   in.output_open = true;
   in.output.clear();
@@ -291,6 +231,8 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
 
   write_header(c);
   top_level_loop(c);
+  // Sections left open would have dropped the rest of the file without a word.
+  if (c.preproc.if_depth > 0) compile_error(c, "#ifdef or #ifndef without #endif");
   if (c.options.opt_level != 0) flush_queue(c);
   in.main_open = false;
   in.includes.clear();
@@ -302,7 +244,7 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
   in.output_open = false;
 
   const bool written = env.write_output ? env.write_output(out_name, in.output)
-                                        : file.finish(in.output);
+                                        : file.commit(in.output);
   in.output.clear();
   if (!written) {
     // After the file's console line, which ends without a line feed.
@@ -317,6 +259,29 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
 std::string with_last_char_s(const std::string& name) {
   if (name.empty()) return name;
   return name.substr(0, name.size() - 1) + "s";
+}
+
+bool has_suffix(const std::string& name, const char* suffix) {
+  const size_t n = std::char_traits<char>::length(suffix);
+  return name.size() > n && name.compare(name.size() - n, n, suffix) == 0;
+}
+
+// Names the run would not handle: with -S every name is compiled, so each must be a ".c"
+// file; otherwise the one file named is compiled if need be and assembled, and the assembler
+// takes the rest of the run, so a second name would be silently dropped.
+std::string names_refusal(const Options& o, const std::vector<std::string>& args, size_t first) {
+  for (size_t i = first; i < args.size(); ++i) {
+    const std::string& name = args[i];
+    if (has_suffix(name, ".c")) continue;
+    if (!o.asm_only && has_suffix(name, ".s")) continue;
+    return "Cannot handle " + name + ": " +
+           (o.asm_only ? "with -S every file must be a C source (.c)"
+                       : "a file must be a C source (.c) or an assembler source (.s)");
+  }
+  if (!o.asm_only && args.size() - first > 1)
+    return "Cannot handle " + args[first + 1] +
+           ": one file per run is assembled; give -S to compile several";
+  return {};
 }
 
 }  // namespace
@@ -432,20 +397,30 @@ int run(const std::vector<std::string>& args, RunEnv& env) {
   c.options.macro_mark = c.preproc.macro_table.size();
   c.input.c_text = c.options.c_text;
   console_plain(c, std::string(BANNER) + "\n");
+  // A bad -D option would leave the program compiled without the macro it asks for.
+  if (c.driver.option_failed) return 1;
+  if (const std::string refusal = names_refusal(c.options, args, static_cast<size_t>(first_file));
+      !refusal.empty()) {
+    console_plain(c, refusal + "\n");
+    return 1;
+  }
   build_include_path(c, env.has_pce_include ? env.pce_include.c_str() : nullptr);
 
   for (size_t i = static_cast<size_t>(first_file); i < args.size(); ++i) {
     const std::string& name = args[i];
     c.driver.file_failed = false;
-    const bool is_c = name.size() >= 2 && name.back() == 'c' && name[name.size() - 2] == '.';
-    if (is_c && compile_file(c, name, with_last_char_s(name)) == FileOutcome::STOP_RUN) return 1;
-    if (c.driver.file_failed || c.options.asm_only || c.driver.run_failed) continue;
+    if (has_suffix(name, ".c") && compile_file(c, name, with_last_char_s(name)) == FileOutcome::STOP_RUN)
+      return 1;
+    if (c.driver.file_failed || c.options.asm_only || c.driver.run_failed || c.driver.option_failed)
+      continue;
     const int status = env.start_assembler ? env.start_assembler(assembler_arguments(c.options, name))
                                            : -1;
     if (status >= 0) return status;
+    console_plain(c, "Cannot start pcewright: it is neither beside keldra nor along PATH, or it "
+                     "cannot be run\n");
     c.driver.run_failed = true;
   }
-  return c.driver.run_failed ? 1 : 0;
+  return c.driver.run_failed || c.driver.option_failed ? 1 : 0;
 }
 
 }  // namespace keldra

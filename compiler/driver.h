@@ -24,6 +24,7 @@ struct DriverState {
   bool run_failed = false;
   bool file_failed = false;
   bool startup_written = false;
+  bool option_failed = false;  // an error while the options were entered
 };
 
 // Everything a run takes from outside, so tests can run many compilations in one process.

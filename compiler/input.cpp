@@ -1,7 +1,12 @@
 // Source lines, character access, output into the generated file and the error block.
 #include "input.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -15,7 +20,8 @@ namespace {
 
 // One physical line from `f` into `line`. True when the read stopped at the end of the file.
 // A carriage return, a line feed or the pair of both ends a line; NUL bytes are dropped and
-// counted, since the parsers would take one for the end of the line.
+// counted, since the parsers would take one for the end of the line. Other bytes, also those
+// with the top bit set, are kept.
 bool read_physical_line(InputFile& f, std::string& line, bool& too_long, int& nuls) {
   too_long = false;
   nuls = 0;
@@ -26,7 +32,7 @@ bool read_physical_line(InputFile& f, std::string& line, bool& too_long, int& nu
     const size_t stop = f.pos + std::min(room, f.data.size() - f.pos);
     while (end < stop) {
       const char ch = f.data[end];
-      if (ch == '\n' || ch == '\r' || (ch & 0x7f) == 0) break;
+      if (ch == '\n' || ch == '\r' || ch == '\0') break;
       ++end;
     }
     line.append(f.data, f.pos, end - f.pos);
@@ -38,7 +44,7 @@ bool read_physical_line(InputFile& f, std::string& line, bool& too_long, int& nu
       if (f.pos < f.data.size() && f.data[f.pos] == '\n') ++f.pos;
       return false;
     }
-    if ((ch & 0x7f) == 0) {
+    if (ch == '\0') {
       ++nuls;
       continue;
     }
@@ -54,7 +60,86 @@ void write_console(Compiler& c, const std::string& text) {
   if (c.console) *c.console << text;
 }
 
+std::string identity_of(const struct stat& st) {
+  return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+}
+
+// Reads at most MAX_SOURCE_SIZE bytes and one more, to see a file that grew meanwhile.
+LoadResult read_regular(int fd, const struct stat& st, InputFile& file, std::string& why) {
+  if (!S_ISREG(st.st_mode)) {
+    why = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
+    return LoadResult::REFUSED;
+  }
+  if (static_cast<unsigned long long>(st.st_size) > MAX_SOURCE_SIZE) {
+    why = "it is too large, max. 64 MB";
+    return LoadResult::REFUSED;
+  }
+  file.data.clear();
+  file.data.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      why = std::strerror(errno);
+      return LoadResult::MISSING;
+    }
+    if (n == 0) break;
+    file.data.append(buf, static_cast<size_t>(n));
+    if (file.data.size() > MAX_SOURCE_SIZE) {
+      why = "it is too large, max. 64 MB";
+      return LoadResult::REFUSED;
+    }
+  }
+  file.identity = identity_of(st);
+  return LoadResult::OK;
+}
+
 }  // namespace
+
+LoadResult load_source(const Compiler& c, const std::string& path, InputFile& file, std::string& why) {
+  file.name = path;
+  file.pos = 0;
+  file.data.clear();
+  why.clear();
+  if (path.empty()) {
+    why = "no name";
+    return LoadResult::MISSING;
+  }
+  if (c.env && c.env->read_source) {
+    if (!c.env->read_source(path, file.data)) {
+      why = "cannot be read";
+      return LoadResult::MISSING;
+    }
+    if (file.data.size() > MAX_SOURCE_SIZE) {
+      why = "it is too large, max. 64 MB";
+      return LoadResult::REFUSED;
+    }
+    file.identity = path;
+    return LoadResult::OK;
+  }
+  // Not blocking: a pipe with no writer would keep the open waiting for ever.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return LoadResult::MISSING;
+  }
+  struct stat st {};
+  LoadResult result = LoadResult::MISSING;
+  if (::fstat(fd, &st) != 0)
+    why = std::strerror(errno);
+  else
+    result = read_regular(fd, st, file, why);
+  ::close(fd);
+  if (result != LoadResult::OK) file.data.clear();
+  return result;
+}
+
+std::string file_identity(const Compiler& c, const std::string& path) {
+  if (c.env && c.env->read_source) return path;
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? identity_of(st) : std::string();
+}
 
 bool main_at_end(const Compiler& c) { return c.input.main_at_end; }
 
@@ -62,6 +147,11 @@ bool main_at_end(const Compiler& c) { return c.input.main_at_end; }
 // main file; empty lines are skipped.
 void read_line(Compiler& c) {
   InputState& in = c.input;
+  if (in.stopped) {
+    in.includes.clear();
+    in.have_pushed_line = false;
+    in.main_at_end = true;
+  }
   for (;;) {
     in.src_line.clear();
     in.src_pos = 0;
@@ -96,6 +186,11 @@ void read_line(Compiler& c) {
       ++in.src_line_no;
       if (eof && level.file.at_end()) level.finished = true;
     }
+    if (++in.lines_read > in.line_limit && !in.stopped) {
+      compile_error(c, "more than " + std::to_string(in.line_limit) +
+                           " lines read with the include files, the rest of the file is not compiled");
+      in.stopped = true;
+    }
     if (too_long) compile_error(c, "line too long");
     if (nuls) compile_error(c, "null character in line");
     if (in.src_line.empty()) continue;
@@ -126,13 +221,13 @@ void push_back_line(Compiler& c) {
 int cur_char(Compiler& c) {
   const InputState& in = c.input;
   if (in.src_pos >= in.src_line.size()) return 0;
-  return in.src_line[in.src_pos] & 0x7f;
+  return source_char(in.src_line[in.src_pos]);
 }
 
 int next_char(Compiler& c) {
   const InputState& in = c.input;
   if (cur_char(c) == 0 || in.src_pos + 1 >= in.src_line.size()) return 0;
-  return in.src_line[in.src_pos + 1] & 0x7f;
+  return source_char(in.src_line[in.src_pos + 1]);
 }
 
 int take_char(Compiler& c) {
@@ -174,9 +269,9 @@ void skip_blanks(Compiler& c) {
   for (;;) {
     const std::string& line = in.src_line;
     size_t pos = in.src_pos;
-    while (pos < line.size() && is_blank(line[pos] & 0x7f)) ++pos;
+    while (pos < line.size() && is_blank(source_char(line[pos]))) ++pos;
     in.src_pos = pos;
-    if (pos < line.size() && (line[pos] & 0x7f) != 0) return;
+    if (pos < line.size() && source_char(line[pos]) != 0) return;
     if (main_at_end(c)) return;
     preprocess(c);
   }
@@ -263,12 +358,26 @@ std::string error_block(const Compiler& c, const std::string& message) {
 void compile_error(Compiler& c, const std::string& message) {
   if (!c.input.output_open) {
     write_console(c, "internal error : " + message + "\n");
+    c.driver.option_failed = true;
     return;
   }
+  InputState& in = c.input;
+  if (in.errors_in_file >= MAX_ERRORS_PER_FILE) return;
+  // The same message again on the same line follows from the first (a run of bad tokens
+  // gives one "missing semicolon", not one per token).
+  const std::string where = current_file_name(c) + "(" + std::to_string(in.src_line_no) + ")" + message;
+  if (where == in.last_error) return;
+  in.last_error = where;
   const std::string block = error_block(c, message);
   write_console(c, block);
   out_text(c, block);
-  ++c.input.errors_in_file;
+  if (++in.errors_in_file < MAX_ERRORS_PER_FILE) return;
+  // The rest of the line is still parsed, quietly; no further line is read.
+  const std::string stop = ";******  " + std::to_string(MAX_ERRORS_PER_FILE) + " errors in " +
+                           in.file_name + ", the rest of the file is not compiled  ******\n";
+  write_console(c, stop);
+  out_text(c, stop);
+  in.stopped = true;
 }
 
 }  // namespace keldra

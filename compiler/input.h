@@ -11,14 +11,28 @@ struct Compiler;
 
 // Lines of any practical length are kept whole; a longer one is cut here and reported.
 constexpr size_t MAX_LINE_LENGTH = 4095;
+// Sources and include files are read whole; anything larger is no source.
+constexpr size_t MAX_SOURCE_SIZE = size_t{64} << 20;
+// A file that has this many errors is not read any further: the rest follows from them.
+constexpr int MAX_ERRORS_PER_FILE = 100;
 
 // A file being read: its whole text is loaded at open time.
 struct InputFile {
   std::string name;  // as opened, for messages
+  std::string identity;  // the same for two names of one file
   std::string data;
   size_t pos = 0;
   bool at_end() const { return pos >= data.size(); }
 };
+
+enum class LoadResult { OK, MISSING, REFUSED };
+
+// Loads a source or include file: a regular file of at most MAX_SOURCE_SIZE bytes, through
+// the run's file-system stand-in when it has one. On REFUSED `why` says what is wrong with
+// it; MISSING means it could not be opened (`why` gives the reason).
+LoadResult load_source(const Compiler& c, const std::string& path, InputFile& file, std::string& why);
+// The identity of an existing file at `path` as load_source gives it; empty when none.
+std::string file_identity(const Compiler& c, const std::string& path);
 
 struct IncludeLevel {
   InputFile file;
@@ -41,10 +55,17 @@ struct InputState {
   bool c_mode = true;
   bool c_text = false;
   int errors_in_file = 0;
+  bool stopped = false;  // MAX_ERRORS_PER_FILE reached: the file is at its end
+  std::string last_error;  // file, line and message of the last error reported
+  // Lines read for one source file, include files counted each time: includes that include
+  // others many times over multiply (100 x 100 x 100 x 100 lines from a few KB).
+  long lines_read = 0;
+  long line_limit = 10'000'000;
   std::string file_name;  // the source file name from the command line
   // The generated file is collected here and written out by the driver when complete.
   bool output_open = false;
   std::string output;
+  std::string output_identity;  // of the existing file the output replaces; empty when none
 };
 
 // Line level.
@@ -52,7 +73,14 @@ void read_line(Compiler& c);
 void clear_line(Compiler& c);
 void push_back_line(Compiler& c);
 
-// Character level; characters are reduced to 7 bits.
+// A source byte as the parsers see it: its low 7 bits, except that only byte 0 is the end of
+// the line; byte $80 (part of UTF-8 text in comments and strings) stays $80.
+inline int source_char(char ch) {
+  const int v = static_cast<unsigned char>(ch);
+  return v == 0x80 ? v : v & 0x7f;
+}
+
+// Character level; characters are reduced to 7 bits (see source_char).
 int cur_char(Compiler& c);
 int next_char(Compiler& c);
 int take_char(Compiler& c);

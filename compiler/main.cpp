@@ -4,11 +4,14 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <exception>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "driver.h"
+#include "output_file.h"
 
 namespace {
 
@@ -67,9 +70,7 @@ long long source_date_epoch() {
   return seconds;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run_main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   if (args.empty()) args.emplace_back("keldra");
 
@@ -85,7 +86,25 @@ int main(int argc, char** argv) {
   env.start_assembler = [&env](const std::vector<std::string>& a) {
     return exec_assembler(env.self_path, a);
   };
-  const int status = keldra::run(args, env);
+  return keldra::run(args, env);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  keldra::remove_output_on_interrupt();
+  int status = 1;
+  // Whatever goes wrong inside, the run ends with a message and a failure status; the
+  // temporary output file goes with the unwinding.
+  try {
+    status = run_main(argc, argv);
+  } catch (const std::bad_alloc&) {
+    std::cout << "\nkeldra: out of memory\n";
+  } catch (const std::exception& e) {
+    std::cout << "\nkeldra: internal error: " << e.what() << "\n";
+  } catch (...) {
+    std::cout << "\nkeldra: internal error\n";
+  }
   std::cout.flush();
   return status;
 }

@@ -2,9 +2,6 @@
 #include "preproc.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "compiler.h"
@@ -268,18 +265,16 @@ void rewrite_until_done(Compiler& c) {
   }
 }
 
-// Include files come through the run's file-system stand-in when it has one.
-bool load_file(Compiler& c, const std::string& path, InputFile& file) {
-  if (path.empty()) return false;
-  file.name = path;
-  file.pos = 0;
-  if (c.env && c.env->read_source) return c.env->read_source(path, file.data);
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  file.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// Why an include file that was found may not be read, or empty when it may. A file already
+// open would include itself without end; the generated file would be read while replaced.
+std::string include_refusal(const Compiler& c, const InputFile& file) {
+  const InputState& in = c.input;
+  bool open = file.identity == in.main_file.identity;
+  for (const IncludeLevel& level : in.includes) open = open || file.identity == level.file.identity;
+  if (open) return "Repeated include file " + file.name;
+  if (!in.output_identity.empty() && file.identity == in.output_identity)
+    return "include file " + file.name + " is the output file";
+  return {};
 }
 
 void push_include(Compiler& c, InputFile&& file) {
@@ -414,11 +409,18 @@ void do_include(Compiler& c) {
   name = as_path(name);
 
   InputFile file;
-  bool found = open == '"' && load_file(c, name, file);
-  for (size_t i = 0; !found && i < c.preproc.include_path.size(); ++i)
-    found = load_file(c, c.preproc.include_path[i] + name, file);
-  if (!found) {
+  std::string why;
+  LoadResult found = LoadResult::MISSING;
+  if (open == '"') found = load_source(c, name, file, why);
+  for (size_t i = 0; found == LoadResult::MISSING && i < c.preproc.include_path.size(); ++i)
+    found = load_source(c, c.preproc.include_path[i] + name, file, why);
+  const std::string refusal = found == LoadResult::OK ? include_refusal(c, file) : std::string();
+  if (found == LoadResult::MISSING) {
     compile_error(c, "Could not open include file");
+  } else if (found == LoadResult::REFUSED) {
+    compile_error(c, "Could not open include file " + file.name + ": " + why);
+  } else if (!refusal.empty()) {
+    compile_error(c, refusal);
   } else if (c.input.includes.size() >= static_cast<size_t>(INCLUDE_DEPTH)) {
     compile_error(c, "too many nested includes");
   } else {
@@ -464,7 +466,17 @@ void do_asm(Compiler& c) {
 
 void open_globals_header(Compiler& c) {
   InputFile file;
-  if (!load_file(c, "globals.h", file)) return;
+  std::string why;
+  const LoadResult found = load_source(c, "globals.h", file, why);
+  if (found == LoadResult::MISSING) return;
+  if (found == LoadResult::REFUSED) {
+    compile_error(c, "Could not open include file globals.h: " + why);
+    return;
+  }
+  if (const std::string refusal = include_refusal(c, file); !refusal.empty()) {
+    compile_error(c, refusal);
+    return;
+  }
   if (c.input.includes.size() >= static_cast<size_t>(INCLUDE_DEPTH)) {
     compile_error(c, "too many nested includes");
     return;

@@ -6,6 +6,8 @@
 // (break, continue, return) are brought to the depth their target expects first.
 #include "statements.h"
 
+#include <algorithm>
+
 #include "compiler.h"
 
 namespace keldra {
@@ -252,6 +254,10 @@ void case_label(Compiler& c) {
     value = 0;
   }
   StatementState& st = c.statements;
+  // The dispatcher compares 16-bit words, so 65536 is the same case as 0.
+  const auto same = [value](int other) { return ((other ^ value) & 0xFFFF) == 0; };
+  if (std::any_of(st.case_values.begin() + e->test_label, st.case_values.end(), same))
+    compile_error(c, "duplicate case value");
   if (st.case_values.size() >= static_cast<size_t>(CASE_TABLE_SIZE)) {
     compile_error(c, "too many case labels");
   } else {
@@ -268,6 +274,7 @@ void case_label(Compiler& c) {
 void default_label(Compiler& c) {
   LoopEntry* e = active_switch(c);
   if (!e) return;
+  if (e->incr_label != e->exit_label) compile_error(c, "duplicate default");
   settle_at_case(c, *e);
   e->incr_label = new_label(c);
   define_label(c, e->incr_label);

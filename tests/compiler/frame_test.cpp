@@ -179,27 +179,34 @@ TEST(Frame, EachFileStartsAfresh) {
   EXPECT_TRUE(r.assembler_starts.empty());
 }
 
-TEST(Frame, FailedFileStopsLaterAssemblerStarts) {
-  auto r = run_compiler({"keldra", "bad.c", "x.asm"}, {{"bad.c", "int a\n"}});
+TEST(Frame, FailedFileIsNotAssembledAndAssemblerFilesAreNotRenamed) {
+  auto r = run_compiler({"keldra", "bad.c"}, {{"bad.c", "int a\n"}});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.assembler_starts.empty());
-  auto ok = run_compiler({"keldra", "prog.asm"}, {});
+  auto ok = run_compiler({"keldra", "prog.s"}, {});
   EXPECT_EQ(ok.status, 0);
   ASSERT_EQ(ok.assembler_starts.size(), 1u);
-  EXPECT_EQ(ok.assembler_starts[0], (std::vector<std::string>{"pcewright", "prog.ass"}));
+  EXPECT_EQ(ok.assembler_starts[0], (std::vector<std::string>{"pcewright", "prog.s"}));
+  // "prog.asm" once became "prog.ass" for the assembler
+  auto asm_name = run_compiler({"keldra", "prog.asm"}, {});
+  EXPECT_EQ(asm_name.status, 1);
+  EXPECT_TRUE(asm_name.assembler_starts.empty());
+  EXPECT_NE(asm_name.console.find("Cannot handle prog.asm"), std::string::npos) << asm_name.console;
 }
 
-TEST(Frame, AssemblerThatCannotStartFailsTheRunAndTheNextFileIsCompiled) {
-  auto r = run_compiler({"keldra", "a.c", "b.c"}, {{"a.c", "int a;\n"}, {"b.c", "int b;\n"}}, -1);
+TEST(Frame, AssemblerThatCannotStartFailsTheRunWithAMessage) {
+  auto r = run_compiler({"keldra", "a.c"}, {{"a.c", "int a;\n"}}, -1);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.assembler_starts.size(), 1u);
-  EXPECT_EQ(r.outputs.count("b.s"), 1u);
+  EXPECT_EQ(r.console, std::string(kBanner) +
+                           "\nNo errors\nCannot start pcewright: it is neither beside keldra nor "
+                           "along PATH, or it cannot be run\n");
 }
 
 TEST(Frame, OpenFailures) {
   auto missing = run_compiler({"keldra", "-S", "none.c", "a.c"}, {{"a.c", ""}});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_EQ(missing.console, std::string(kBanner) + "Open failure\n");
+  EXPECT_EQ(missing.console, std::string(kBanner) + "Open failure : none.c: cannot be read\n");
   EXPECT_TRUE(missing.outputs.empty());
 
   std::ostringstream out;

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "compiler.h"
+#include "harness.h"
 
 using namespace keldra;
 
@@ -73,11 +74,72 @@ TEST(ReadLine, LongLinesStayWholeUpToTheLimit) {
   EXPECT_NE(over.console.str().find("******  line too long  ******"), std::string::npos);
 }
 
-TEST(ReadLine, NulBytesAreReportedAndDropped) {
+// Include files that include others many times over multiply the lines read; a run stops at a
+// limit far above any real program (shown here with a low one).
+TEST(ReadLine, LinesReadPerFileAreBounded) {
+  std::string text;
+  for (int i = 0; i < 50; ++i) text += "x" + std::to_string(i) + "\n";
+  Reader r(text);
+  r.c.input.line_limit = 20;
+  const Lines lines = r.lines();
+  ASSERT_EQ(lines.size(), 21u);  // the line over the limit is still given, then the end
+  EXPECT_EQ(lines.back().second, "x20");
+  EXPECT_TRUE(main_at_end(r.c));
+  EXPECT_EQ(r.c.input.errors_in_file, 1);
+  EXPECT_NE(r.console.str().find("more than 20 lines read with the include files"), std::string::npos);
+}
+
+// Byte $80 once counted as NUL too (its low seven bits are zero), so UTF-8 text did not compile.
+TEST(ReadLine, OnlyByteZeroIsANulByte) {
   Reader r(std::string("in\0t a;\n\x80\n", 10));
-  EXPECT_EQ(r.lines(), (Lines{{1, "int a;"}}));
-  EXPECT_EQ(r.c.input.errors_in_file, 2);
+  EXPECT_EQ(r.lines(), (Lines{{1, "int a;"}, {2, "\x80"}}));
+  EXPECT_EQ(r.c.input.errors_in_file, 1);
   EXPECT_NE(r.console.str().find("null character in line"), std::string::npos);
+
+  Reader top("\x80x\n");
+  read_line(top.c);
+  EXPECT_EQ(cur_char(top.c), 0x80);  // not the end of the line
+  EXPECT_EQ(next_char(top.c), 'x');
+  skip_blanks(top.c);
+  EXPECT_EQ(top.c.input.src_pos, 0u);
+
+  // UTF-8 with a $80 byte (\xCF\x80 is pi, \xC3\x80 is A grave) in comments and strings.
+  const auto utf8 = keldra_test::compile_source(
+      "/* \xCF\x80 \xC3\x80 */\nchar *s;\nmain() { s = \"\xC3\x80\xCF\x80 x\"; }\n");
+  EXPECT_EQ(utf8.status, 0) << utf8.console;
+  EXPECT_NE(utf8.console.find("No errors"), std::string::npos);
+}
+
+// Each error block repeats its line, so errors without end once filled the disk.
+TEST(ErrorBlock, AFileStopsAtTheErrorLimit) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "int a" + std::to_string(i) + "\nint a" + std::to_string(i) + ";\n";
+  text += std::string(4000, '1') + "\n";
+  const auto r = keldra_test::compile_source(text);
+  size_t blocks = 0;
+  for (size_t at = 0; (at = r.console.find("; ERROR: ", at)) != std::string::npos; ++at) ++blocks;
+  EXPECT_EQ(blocks, static_cast<size_t>(MAX_ERRORS_PER_FILE));
+  EXPECT_NE(r.console.find(";******  100 errors in test.c, the rest of the file is not compiled  ******\n"),
+            std::string::npos);
+  EXPECT_NE(r.generated.find("\n;100 error(s) in compilation\n"), std::string::npos);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_LT(r.generated.size(), 100000u);
+
+  // One long line of bad tokens: no more than the limit either.
+  std::string ones;
+  for (int i = 0; i < 2000; ++i) ones += "1 ";
+  const auto line = keldra_test::compile_source("main() {\n" + ones + "\n}\n");
+  EXPECT_LT(line.console.size(), 110u * 4200u);
+  EXPECT_EQ(line.status, 1);
+
+  // One message for a run of bad tokens on a line, as the rest follows from the first.
+  std::string some;
+  for (int i = 0; i < 60; ++i) some += "1 ";
+  const auto run = keldra_test::compile_source("main() {\n" + some + "\n}\n");
+  size_t on_line = 0;
+  for (size_t at = 0; (at = run.console.find("; ERROR: test.c(2)", at)) != std::string::npos; ++at)
+    ++on_line;
+  EXPECT_EQ(on_line, 1u) << run.console.substr(0, 2000);
 }
 
 TEST(ReadLine, TopBitCharactersReadAsTheirLowSevenBits) {

@@ -111,12 +111,11 @@ TEST(Keldra, StartsTheAssemblerBesideItselfBeforeThePathOne) {
   s.stand_in(path_dir, "path", 0);
   write_file(work / "a.c", "int a;\n");
   write_file(work / "b.c", "int b;\n");
-  Outcome r = run(work, keldra, {"keldra", "-v", "-cd", "-over", "a.c", "b.c"},
+  Outcome r = run(work, keldra, {"keldra", "-v", "-cd", "-over", "a.c"},
               {"PATH=" + path_dir.string()});
   EXPECT_EQ(r.status, 7);  // the assembler's status ends the run
   EXPECT_EQ(s.args(), "beside\n-cd\n-over\n-S\n-l 3\n-m\na.s\n");
   EXPECT_TRUE(fs::exists(work / "a.s"));
-  EXPECT_FALSE(fs::exists(work / "b.s"));  // the run ended with the assembler
   EXPECT_EQ(r.out, std::string(kBanner) + "\nNo errors\n");
 }
 
@@ -145,16 +144,133 @@ TEST(Keldra, NamesAreKeptWholeForTheAssembler) {
   EXPECT_TRUE(fs::exists(work / (name + ".s")));
 }
 
-TEST(Keldra, WithoutAnAssemblerTheRunFailsSilently) {
+TEST(Keldra, WithoutAnAssemblerTheRunSaysSo) {
   Sandbox s;
   const fs::path bin = s.sub("bin"), work = s.sub("work");
   const std::string keldra = s.keldra_in(bin);
   write_file(work / "a.c", "int a;\n");
-  write_file(work / "b.c", "int b;\n");
-  Outcome r = run(work, keldra, {"keldra", "a.c", "b.c"}, {"PATH=" + s.sub("empty").string()});
+  Outcome r = run(work, keldra, {"keldra", "a.c"}, {"PATH=" + s.sub("empty").string()});
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(fs::exists(work / "b.s"));  // the next file is compiled, nothing started for it
-  EXPECT_EQ(r.out, std::string(kBanner) + "\nNo errors\n\nNo errors\n");
+  EXPECT_TRUE(fs::exists(work / "a.s"));
+  EXPECT_EQ(r.out, std::string(kBanner) +
+                       "\nNo errors\nCannot start pcewright: it is neither beside keldra nor "
+                       "along PATH, or it cannot be run\n");
+}
+
+// Names that were once dropped or mangled without a word: a second file after the one that is
+// assembled, an assembler file given to -S, "prog.asm" handed on as "prog.ass", bad -D options.
+TEST(Keldra, RefusesWhatItWouldNotHandle) {
+  Sandbox s;
+  const fs::path bin = s.sub("bin"), work = s.sub("work");
+  const std::string keldra = s.keldra_in(bin);
+  s.stand_in(bin, "beside", 0);
+  write_file(work / "a.c", "int a;\n");
+  write_file(work / "b.c", "int b;\n");
+  write_file(work / "prog.asm", "\tnop\n");
+  const struct {
+    std::vector<std::string> args;
+    const char* message;
+  } cases[] = {
+      {{"keldra", "a.c", "b.c"}, "Cannot handle b.c: one file per run is assembled; give -S to compile several\n"},
+      {{"keldra", "prog.asm"}, "Cannot handle prog.asm: a file must be a C source (.c) or an assembler source (.s)\n"},
+      {{"keldra", "-S", "a.c", "prog.s"}, "Cannot handle prog.s: with -S every file must be a C source (.c)\n"},
+      {{"keldra", "-D=5", "a.c"}, "internal error : illegal symbol name\n"},
+      {{"keldra", "-DX", "-DX=2", "a.c"}, "internal error : Duplicate define\n"},
+  };
+  for (const auto& k : cases) {
+    Outcome r = run(work, keldra, k.args, {});
+    EXPECT_EQ(r.status, 1) << k.args[1];
+    EXPECT_NE(r.out.find(k.message), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(work / "a.s")) << k.args[1];
+    EXPECT_FALSE(fs::exists(s.dir / "args.txt")) << k.args[1];
+  }
+}
+
+// Sources and include files must be regular files of at most 64 MB; /dev/zero once ate all
+// memory and a pipe blocked for ever.
+TEST(Keldra, InputsThatAreNoFilesAreRefusedByName) {
+  Sandbox s;
+  const fs::path work = s.sub("work");
+  fs::create_directories(work / "dir.c");
+  fs::create_directories(work / "dir.h");
+  ASSERT_EQ(mkfifo((work / "fifo.c").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo((work / "fifo.h").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", work / "zero.c");
+  fs::create_symlink("/dev/zero", work / "zero.h");
+  {
+    std::ofstream big(work / "big.c");
+  }
+  fs::resize_file(work / "big.c", (size_t{64} << 20) + 1);  // sparse: no disk is used
+  fs::create_symlink("big.c", work / "big.h");
+  const struct {
+    const char* name;
+    const char* why;
+  } cases[] = {
+      {"missing", "No such file or directory"},
+      {"dir", "it is a directory"},
+      {"fifo", "it is not a regular file"},
+      {"zero", "it is not a regular file"},
+      {"big", "it is too large, max. 64 MB"},
+  };
+  for (const auto& k : cases) {
+    const std::string source = std::string(k.name) + ".c";
+    Outcome r = run(work, WRIGHT_KELDRA, {"keldra", "-S", source}, {});
+    EXPECT_EQ(r.status, 1) << source;
+    EXPECT_EQ(r.out, std::string(kBanner) + "Open failure : " + source + ": " + k.why + "\n")
+        << source;
+
+    const std::string header = std::string(k.name) + ".h";
+    write_file(work / "inc.c", "#include \"" + header + "\"\nint x;\n");
+    Outcome inc = run(work, WRIGHT_KELDRA, {"keldra", "-S", "inc.c"}, {});
+    EXPECT_EQ(inc.status, 1) << header;
+    const std::string expected = std::string(k.name) == "missing"
+                                     ? std::string("******  Could not open include file  ******")
+                                     : "******  Could not open include file " + header + ": " + k.why;
+    EXPECT_NE(inc.out.find(expected), std::string::npos) << inc.out;
+  }
+}
+
+// The generated file replaces x.s only when complete, keeps a link a link and a read-only file
+// read-only, and never replaces a file that the run reads.
+TEST(Keldra, OutputFilesAreReplacedSafely) {
+  Sandbox s;
+  const fs::path work = s.sub("work"), real = s.sub("real");
+  write_file(work / "ro.c", "int a;\n");
+  write_file(work / "ro.s", "old\n");
+  fs::permissions(work / "ro.s", fs::perms::owner_read | fs::perms::group_read);
+  Outcome ro = run(work, WRIGHT_KELDRA, {"keldra", "-S", "ro.c"}, {});
+  // Refused, or (as root, who may write it) replaced: it stays read-only either way.
+  EXPECT_EQ(fs::status(work / "ro.s").permissions(), fs::perms::owner_read | fs::perms::group_read);
+  if (ro.status != 0) EXPECT_EQ(read_file(work / "ro.s"), "old\n");
+
+  write_file(work / "ln.c", "int a;\n");
+  write_file(real / "target.s", "old\n");
+  fs::create_symlink(real / "target.s", work / "ln.s");
+  Outcome ln = run(work, WRIGHT_KELDRA, {"keldra", "-S", "ln.c"}, {});
+  EXPECT_EQ(ln.status, 0) << ln.out;
+  EXPECT_TRUE(fs::is_symlink(work / "ln.s"));
+  EXPECT_NE(read_file(real / "target.s").find("_a:"), std::string::npos);
+
+  write_file(work / "self.c", "int a;\n");
+  fs::create_symlink("self.c", work / "self.s");
+  Outcome self = run(work, WRIGHT_KELDRA, {"keldra", "-S", "self.c"}, {});
+  EXPECT_EQ(self.status, 1);
+  EXPECT_NE(self.out.find("Open failure : self.s: it is the source file\n"), std::string::npos)
+      << self.out;
+  EXPECT_EQ(read_file(work / "self.c"), "int a;\n");
+
+  write_file(work / "inc.c", "#include \"inc.s\"\nint a;\n");
+  write_file(work / "inc.s", "int old;\n");
+  Outcome inc = run(work, WRIGHT_KELDRA, {"keldra", "-S", "inc.c"}, {});
+  EXPECT_EQ(inc.status, 1);
+  EXPECT_NE(inc.out.find("include file inc.s is the output file"), std::string::npos) << inc.out;
+
+  for (const auto& entry : fs::directory_iterator(work)) {  // no temporary file left behind
+    const std::string name = entry.path().filename().string();
+    EXPECT_TRUE(name.size() < 3 || name.compare(name.size() - 2, 2, ".c") == 0 ||
+                name.compare(name.size() - 2, 2, ".s") == 0 || name[0] == '.')
+        << name;
+  }
 }
 
 TEST(Keldra, AsmOnlyCompilesEveryFileAndStartsNothing) {
@@ -220,14 +336,14 @@ TEST(Keldra, BadCommandLinesAndFiles) {
     }
   }
   Outcome missing = run(work, WRIGHT_KELDRA, {"keldra", "-S", "missing.c", "ok.c"}, {});
-  EXPECT_EQ(missing.out, banner + "Open failure\n");
+  EXPECT_EQ(missing.out, banner + "Open failure : missing.c: No such file or directory\n");
   EXPECT_FALSE(fs::exists(work / "ok.s"));  // the run ended at once
   EXPECT_FALSE(fs::exists(work / "missing.s"));
   Outcome dir = run(work, WRIGHT_KELDRA, {"keldra", "-S", "dir.c"}, {});
   EXPECT_NE(dir.out.find("Open failure : dir.s\n"), std::string::npos) << dir.out;
   EXPECT_TRUE(fs::is_directory(work / "dir.s"));
   for (const auto& entry : fs::directory_iterator(work))  // no temporary file left behind
-    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find("dir.s."), std::string::npos) << entry.path();
 }
 
 TEST(Keldra, BinaryAndNulFilledSourcesEndWithErrorsNotCrashes) {

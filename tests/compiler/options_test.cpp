@@ -130,13 +130,21 @@ TEST(Options, AssemblerArguments) {
 
 namespace {
 
-TEST(Options, BadDefinesAreUncountedInternalErrors) {
-  auto r = keldra_test::run_compiler({"keldra", "-S", "-D1x", "-Dend=3", "a.c"}, {{"a.c", "int a;\n"}});
-  EXPECT_EQ(r.status, 0);
+// They are not counted in a file, but a bad -D once left the run's status at 0.
+TEST(Options, BadDefinesFailTheRun) {
+  auto r = keldra_test::run_compiler({"keldra", "-S", "-D1x", "a.c"}, {{"a.c", "int a;\n"}});
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.console.find("internal error : illegal symbol name\n"), std::string::npos) << r.console;
-  // -Dend meets the predefined "end" of the file: reported before the output is open
-  EXPECT_NE(r.console.find("internal error : Duplicate define\n"), std::string::npos) << r.console;
-  EXPECT_NE(r.outputs["a.s"].find(";0 error(s) in compilation"), std::string::npos);
+  EXPECT_TRUE(r.outputs.empty());  // the run ends before the files
+  auto eq = keldra_test::run_compiler({"keldra", "-S", "-D=5", "a.c"}, {{"a.c", "int a;\n"}});
+  EXPECT_EQ(eq.status, 1);
+  // -Dend meets the predefined "end" of the file, which replaces it: reported before the
+  // output is open; the file is compiled, but the run fails and nothing is assembled
+  auto end = keldra_test::run_compiler({"keldra", "-Dend=3", "a.c"}, {{"a.c", "int a;\n"}});
+  EXPECT_NE(end.console.find("internal error : Duplicate define\n"), std::string::npos) << end.console;
+  EXPECT_NE(end.outputs["a.s"].find(";0 error(s) in compilation"), std::string::npos);
+  EXPECT_EQ(end.status, 1);
+  EXPECT_TRUE(end.assembler_starts.empty());
 }
 
 }  // namespace

@@ -364,7 +364,7 @@ TEST(Include, BadNamesDepthAndSelfInclusion) {
       {"#include \"defs.h", "missing quote"},  // the rewrite closes it
       {"#include <defs.h", "file name delimiter missing"},
       {"#include \"nowhere.h\"", "Could not open include file"},
-      {"#include \"self.h\"", "too many nested includes"},
+      {"#include \"self.h\"", "Repeated include file self.h"},
   };
   for (const auto& k : cases) {
     PathRun r = run_with({{"test.c", std::string(k.line) + "\nint x;\n"},
@@ -412,7 +412,7 @@ TEST(Macros, LongCyclesAreFoundQuickly) {
 
 // A file that includes itself (or its includer) on a last line without a line end once
 // looped forever: the file was closed before that line was compiled, so the depth never grew.
-TEST(Include, CyclesEndAtTheDepthLimitWithOrWithoutALastLineEnd) {
+TEST(Include, CyclesAreRefusedWithOrWithoutALastLineEnd) {
   struct Case {
     const char* what;
     std::map<std::string, std::string> files;
@@ -434,7 +434,7 @@ TEST(Include, CyclesEndAtTheDepthLimitWithOrWithoutALastLineEnd) {
   for (const Case& k : cases) {
     auto outcome_ok = [&k] {
       const PathRun r = run_with(k.files, nullptr);
-      return r.generated.find("******  too many nested includes  ******") != std::string::npos &&
+      return r.generated.find("******  Repeated include file ") != std::string::npos &&
              r.generated.find("_x:") != std::string::npos && r.status == 1;
     };
     // In a child with an alarm, so a loop fails the test instead of hanging the suite.
@@ -451,6 +451,51 @@ TEST(Include, CyclesEndAtTheDepthLimitWithOrWithoutALastLineEnd) {
                              nullptr);
   EXPECT_NE(r.generated.find("; ERROR: te(2)\n"), std::string::npos) << r.generated;
   EXPECT_NE(r.generated.find("_x:"), std::string::npos);
+}
+
+// A file that includes itself k times once gave k^4 errors (and as many copies of its line)
+// before the depth limit stopped it; now each of its own includes is one error.
+TEST(Include, AnOpenFileIsNeverIncludedAgain) {
+  std::string self;
+  for (int i = 0; i < 12; ++i) self += "#include \"self.h\"\n";
+  const PathRun r = run_with({{"test.c", "#include \"self.h\"\nint x;\n"}, {"self.h", self}}, nullptr);
+  size_t found = 0;
+  for (size_t at = 0; (at = r.generated.find("; ERROR: ", at)) != std::string::npos; ++at) ++found;
+  EXPECT_EQ(found, 12u) << r.console.substr(0, 2000);
+  EXPECT_NE(r.generated.find("******  Repeated include file self.h  ******"), std::string::npos);
+  EXPECT_NE(r.generated.find("_x:"), std::string::npos);
+
+  // The main file is open too, and the generated file is no input.
+  const PathRun main = run_with({{"test.c", "#include \"test.c\"\nint x;\n"}}, nullptr);
+  EXPECT_NE(main.generated.find("******  Repeated include file test.c  ******"), std::string::npos);
+  const PathRun output = run_with({{"test.c", "#include \"test.s\"\nint x;\n"}, {"test.s", "int s;\n"}},
+                                  nullptr);
+  EXPECT_NE(output.generated.find("******  include file test.s is the output file  ******"),
+            std::string::npos)
+      << output.generated;
+  EXPECT_EQ(output.generated.find("_s:"), std::string::npos);
+  EXPECT_EQ(output.status, 1);
+
+  // A file may still be included again once it is closed.
+  const PathRun twice = run_with(
+      {{"test.c", "#include \"a.h\"\n#include \"a.h\"\nint x;\n"}, {"a.h", "#undef N\n"}}, nullptr);
+  EXPECT_EQ(twice.status, 0) << twice.console;
+}
+
+// An #ifdef or #ifndef never closed once skipped the rest of the file without a word.
+TEST(Conditional, SectionsOpenAtTheEndOfTheFileAreReported) {
+  const char* const open[] = {"#ifdef NOPE\nint x;\n", "#ifndef keldra\nint x;\n",
+                              "#ifdef keldra\n#ifdef NOPE\n#endif\nint x;\n"};
+  for (const char* text : open) {
+    const PathRun r = run_with({{"test.c", text}}, nullptr);
+    EXPECT_NE(r.console.find("******  #ifdef or #ifndef without #endif  ******"), std::string::npos)
+        << text << r.console;
+    EXPECT_EQ(r.status, 1) << text;
+  }
+  // Sections may open in an include file and close in the main file.
+  const PathRun across = run_with({{"test.c", "#include \"a.h\"\nint x;\n#endif\n"}, {"a.h", "#ifdef keldra\n"}},
+                                  nullptr);
+  EXPECT_EQ(across.status, 0) << across.console;
 }
 
 TEST(Include, GlobalsHeaderComesBeforeTheTriggeringLine) {
@@ -519,7 +564,7 @@ TEST(BadInput, SeedsGiveTheirMessages) {
       {"unterminated_comment.c", "unterminated comment"},
       {"endif_without_if.c", "no matching #if..."},
       {"recursive_macros.c", "recursive macro"},
-      {"self_include.c", "too many nested includes"},
+      {"self_include.c", "Repeated include file test.c"},
       {"missing_include.c", "Could not open include file"},
       {"macro_table_full.c", "macro table full"},
       {"asm_without_end.c", nullptr},

@@ -22,10 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   env.out = &out;
   env.err = &err;
   env.now = 0;
-  // The source is also what an #include of "self.h" or of itself finds, so include nesting
-  // is reached.
+  // The source is also what an #include of "self.h", <self.h> (along the path) or of itself
+  // finds, so include nesting and the path search are reached.
+  env.pce_include = "inc;lib\\";
+  env.has_pce_include = true;
   env.read_source = [&source](const std::string& name, std::string& text) {
-    if (name != "test.c" && name != "self.h") return false;
+    if (name != "test.c" && name != "self.h" && name != "lib/self.h") return false;
     text = source;
     return true;
   };

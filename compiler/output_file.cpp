@@ -1,0 +1,114 @@
+#include "output_file.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace keldra {
+
+namespace {
+
+// The one piece of process-wide state: the name of the temporary file now open, for the
+// signal handler, which can reach nothing else. Set after the file is created, cleared after
+// it is renamed or removed; the handler only reads it and calls unlink, which is safe there.
+char g_temp_name[PATH_MAX + 16];
+volatile sig_atomic_t g_temp_set = 0;
+
+void record_temp(const std::string& name) {
+  g_temp_set = 0;
+  if (name.size() >= sizeof g_temp_name) return;
+  std::memcpy(g_temp_name, name.c_str(), name.size() + 1);
+  g_temp_set = 1;
+}
+
+void forget_temp() { g_temp_set = 0; }
+
+void on_interrupt(int sig) {
+  if (g_temp_set) ::unlink(g_temp_name);
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+}  // namespace
+
+void remove_output_on_interrupt() {
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
+}
+
+bool OutputFile::open(const std::string& name) {
+  discard();
+  final_ = name;
+  struct stat st {};
+  const bool exists = ::stat(name.c_str(), &st) == 0;
+  if (exists && S_ISDIR(st.st_mode)) return false;
+  if (exists && !S_ISREG(st.st_mode)) {
+    // a device or a pipe cannot be replaced; it is written as it is
+    fd_ = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    return fd_ >= 0;
+  }
+  if (exists) {
+    if (char* real = ::realpath(name.c_str(), nullptr)) {
+      final_ = real;
+      std::free(real);
+    }
+    // a file its owner made read-only stays so, as if it were written in place
+    if (::access(final_.c_str(), W_OK) != 0) return false;
+  }
+  std::string temp = final_ + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) return false;
+  record_temp(temp);
+  mode_t perms = 0;
+  if (exists) {
+    perms = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    perms = 0666 & ~mask;
+  }
+  ::fchmod(fd, perms);
+  fd_ = fd;
+  temp_ = std::move(temp);
+  return true;
+}
+
+bool OutputFile::commit(const std::string& text) {
+  if (fd_ < 0) return false;
+  bool ok = true;
+  size_t done = 0;
+  while (ok && done < text.size()) {
+    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<size_t>(n);
+  }
+  ok = ::close(fd_) == 0 && ok;
+  fd_ = -1;
+  if (temp_.empty()) return ok;
+  if (ok) ok = std::rename(temp_.c_str(), final_.c_str()) == 0;
+  if (!ok) ::unlink(temp_.c_str());
+  forget_temp();
+  temp_.clear();
+  return ok;
+}
+
+void OutputFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  forget_temp();
+  temp_.clear();
+}
+
+}  // namespace keldra
