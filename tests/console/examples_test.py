@@ -19,6 +19,9 @@ import types
 
 from PIL import Image
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import runtime_common as rc  # noqa: E402
+
 # example folder, source pattern, ROM extension (C examples become PC Engine programs)
 KINDS = [("pce", "*.asm", ".pce"), ("nes", "*.asm", ".nes"), ("c", "*.c", ".pce")]
 
@@ -64,16 +67,18 @@ def main():
                     failures.append("%s: no ROM %s was built" % (name, os.path.basename(rom)))
                     continue
                 checker = load_checker(base + ".check.py") if os.path.exists(base + ".check.py") else None
-                snap = [os.path.join(root, "tools", "snap-rom.py"), rom, base + ".png",
-                        "--wait", str(getattr(checker, "WAIT", 3))]
-                for key in getattr(checker, "KEYS", []):
-                    snap += ["--key", key]
                 runs += 1
-                r = subprocess.run([sys.executable] + snap, capture_output=True, text=True)
-                if r.returncode != 0:
-                    failures.append("%s: no snapshot: %s" % (name, r.stderr.strip()))
+
+                def judge(png, checker=checker):
+                    return checker.check(png) if checker else not_flat(png)
+                # snapshots until the checker is content (a loaded machine runs the example
+                # late); one it never accepts is judged as it was last seen
+                error = rc.snap(root, rom, base + ".png", getattr(checker, "WAIT", 3),
+                                getattr(checker, "KEYS", []), until=lambda png: judge(png) is None)
+                if not os.path.exists(base + ".png"):
+                    failures.append("%s: no snapshot: %s" % (name, error))
                     continue
-                error = checker.check(base + ".png") if checker else not_flat(base + ".png")
+                error = judge(base + ".png")
                 if error:
                     kept = os.path.join(tempfile.gettempdir(), os.path.basename(base) + "-" + kind + ".png")
                     shutil.copyfile(base + ".png", kept)
