@@ -268,6 +268,7 @@ void compile_error(Compiler& c, const std::string& message) {
   const std::string block = error_block(c, message);
   write_console(c, block);
   out_text(c, block);
+  editor_line(c, "error", message);
   ++c.input.errors_in_file;
 }
 
