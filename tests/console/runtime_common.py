@@ -47,9 +47,9 @@ def snap_rom_module(root):
     """tools/snap-rom.py as a module (its name is not one Python can import)."""
     path = os.path.join(root, "tools", "snap-rom.py")
     if path not in _loaded:
-        spec = importlib.util.spec_from_file_location("snap_rom", path)
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        found = importlib.util.spec_from_file_location("snap_rom", path)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
         _loaded[path] = module
     return _loaded[path]
 
