@@ -438,16 +438,22 @@ bool read_text_file(const std::string& path, std::string& text) {
   return static_cast<bool>(in) || in.eof();
 }
 
-// The list that ships with the library: beside the include directories, else in the folder
-// the programs install it to.
+// The list that ships with the library: in the include directories, else in the folder the
+// programs install the library to.
 bool load_library_list(Compiler& c, std::string& text) {
   std::vector<std::string> places = c.preproc.include_path;
   if (c.env && !c.env->self_path.empty()) {
     const std::filesystem::path self(c.env->self_path);
     places.push_back((self.parent_path() / ".." / "share" / "wright" / "pce").string() + "/");
   }
-  for (const std::string& dir : places)
-    if (!dir.empty() && read_text_file(dir + "library.names", text)) return true;
+  // the first folder with a library is the one the assembler takes; one without a list is
+  // not checked against
+  std::error_code ec;
+  for (const std::string& dir : places) {
+    if (dir.empty()) continue;
+    if (read_text_file(dir + "library.names", text)) return true;
+    if (std::filesystem::is_regular_file(dir + "startup.asm", ec)) return false;
+  }
   return false;
 }
 

@@ -76,13 +76,15 @@ CLEAN = [
 MESSAGE = re.compile(r"^(.*):(\d+): (error|warning): (.*)$")
 
 
-def compile_snippet(bin_dir, work, n, text):
+def compile_snippet(bin_dir, work, n, text, include=None):
     where = os.path.join(work, "case%d" % n)
     os.makedirs(where)
     with open(os.path.join(where, "t.c"), "w") as f:
         f.write(text + "\n")
     env = dict(os.environ)
     env.pop("PCE_INCLUDE", None)
+    if include:
+        env["PCE_INCLUDE"] = include
     return subprocess.run([os.path.join(bin_dir, "keldra"), "-S", "t.c"], cwd=where, env=env,
                           capture_output=True, text=True)
 
@@ -117,9 +119,17 @@ def main():
         r = compile_snippet(bin_dir, work, n, text)
         if r.returncode != 0 or messages(r.stderr):
             failures.append("%r gives:\n%s%s" % (text, r.stdout[-1500:], r.stderr))
+    # a library of one's own (found first along PCE_INCLUDE) without a list: calls are not
+    # judged against the shipped library's list
+    own = os.path.join(work, "own-library")
+    os.makedirs(own)
+    open(os.path.join(own, "startup.asm"), "w").close()
+    r = compile_snippet(bin_dir, work, len(CASES) + len(CLEAN), "main() { my_routine(); }", own)
+    if messages(r.stderr):
+        failures.append("with a library of one's own:\n" + r.stderr)
     for f in failures:
         print("FAIL: " + f)
-    print("%d cases, %d failed" % (len(CASES) + len(CLEAN), len(failures)))
+    print("%d cases, %d failed" % (len(CASES) + len(CLEAN) + 1, len(failures)))
     if not failures:
         shutil.rmtree(work, ignore_errors=True)
     return 1 if failures else 0
