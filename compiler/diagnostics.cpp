@@ -101,7 +101,23 @@ constexpr DeclWord kDeclWords[] = {
     {"volatile", FOREIGN_TYPE,
      "'volatile' is not supported: every access is made as written; remove it"},
     {"inline", FOREIGN_TYPE, "'inline' is not supported: remove it"},
+    {"bool", FOREIGN_TYPE, "'bool' is not supported: write int (0 is false, anything else true)"},
+    {"uint8_t", FOREIGN_TYPE, "'uint8_t' is not a type here: write char (0 to 255)"},
+    {"int8_t", FOREIGN_TYPE,
+     "'int8_t' is not a type here: char is unsigned (0 to 255); write char or int"},
+    {"uint16_t", FOREIGN_TYPE, "'uint16_t' is not a type here: write int (16 bits, signed)"},
+    {"int16_t", FOREIGN_TYPE, "'int16_t' is not a type here: write int (16 bits)"},
+    {"size_t", FOREIGN_TYPE, "'size_t' is not a type here: write int"},
+    {"uint32_t", FOREIGN_TYPE,
+     "'uint32_t' is not a type here: int (16 bits) is the widest type; write int"},
+    {"int32_t", FOREIGN_TYPE,
+     "'int32_t' is not a type here: int (16 bits) is the widest type; write int"},
 };
+
+// Foreign type words that stand for a byte: they become char, the others int.
+bool byte_word(const std::string& word) {
+  return word == "char" || word == "void" || word == "uint8_t" || word == "int8_t";
+}
 
 const DeclWord* decl_word(const Token& t) {
   for (const DeclWord& w : kDeclWords)
@@ -188,7 +204,7 @@ size_t closing_paren(const std::vector<Token>& t, size_t open) {
 // else int.
 std::string dialect_type(const std::vector<Token>& t, size_t from, size_t to) {
   for (size_t i = from; i < to; ++i)
-    if (t[i].text == "char") return "char";
+    if (byte_word(t[i].text)) return "char";
   return "int";
 }
 
@@ -303,7 +319,7 @@ void declaration(const std::vector<Token>& t, Place place, std::vector<Finding>&
     bool bytes = false;
     for (size_t k = 0; k < words; ++k) {
       if (decl_word(t[k])->kind == STORAGE) kept.push_back(t[k].text);
-      bytes |= t[k].text == "char" || t[k].text == "void";
+      bytes |= byte_word(t[k].text);
     }
     kept.push_back(bytes ? "char" : "int");
     found.push_back({t[i].begin, w->message, {{t[0].begin, t[words - 1].end, join(kept, " ")}},
@@ -368,6 +384,24 @@ std::vector<Finding> findings(const std::vector<Token>& t, Place place) {
     declarators(t, 2, dialect_type(t, 2, k) == "char" ? TY_CHAR : TY_INT, f.declare);
     found.push_back(f);
   }
+  // casts: "(" type words and stars ")" before an operand, not after a name (a call) or sizeof
+  if (place != Place::TOP)
+    for (size_t i = 0; i + 2 < t.size(); ++i) {
+      if (t[i].text != "(" || !decl_word(t[i + 1])) continue;
+      if (i > 0 && (is_name(t[i - 1]) || t[i - 1].text == ")" || t[i - 1].text == "]")) continue;
+      size_t k = i + 1;
+      while (k < t.size() && (decl_word(t[k]) || t[k].text == "*")) ++k;
+      if (k + 1 >= t.size() || t[k].text != ")") continue;
+      std::string cast = "(";
+      for (size_t w = i + 1; w < k; ++w)
+        cast += (w > i + 1 && t[w].text != "*" ? " " : "") + t[w].text;
+      cast += ")";
+      found.push_back({t[i].begin,
+                       "casts are not supported: a value is converted where it is stored (a char "
+                       "keeps the low byte); remove " + cast,
+                       {{t[i].begin, t[k].end, ""}}, false});
+      i = k;
+    }
   for (size_t i = 0; i + 1 < t.size(); ++i) {
     if (t[i].text != "sizeof" || t[i + 1].text == "(" || !is_name(t[i + 1])) continue;
     found.push_back({t[i].begin,

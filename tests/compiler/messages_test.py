@@ -45,6 +45,11 @@ CASES = [
     ("main() { int n; for (int i = 0; i < 3; i++) n = i; }",
      [(1, "error", "declaration inside for (...): declare int i;")]),
     ("main() { int n, x; n = sizeof x; }", [(1, "error", "'sizeof x' needs parentheses: write sizeof(x)")]),
+    ("bool done;\nmain() { done = 1; }", [(1, "error", "'bool' is not supported: write int")]),
+    ("main() { uint8_t b; b = 1; }", [(1, "error", "'uint8_t' is not a type here: write char")]),
+    ("main() { int x; char c; x = 3; c = (unsigned char *)x; }",
+     [(1, "error", "casts are not supported: a value is converted where it is stored (a char keeps "
+                   "the low byte); remove (unsigned char*)")]),
     # calls the library takes with other numbers of arguments
     ("main() { spr_x(); }", [(1, "error", "spr_x takes 1 argument, not 0")]),
     ("main() { put_number(1, 2); }", [(1, "error", "put_number takes 3 or 4 arguments, not 2")]),
@@ -71,6 +76,7 @@ CLEAN = [
     "const int table[3] = { 1, 2, 3 };\nconst char *names[] = { \"A\" };\nmain() { }",
     "int fn_pointer;\nf() { }\nmain() { fn_pointer = f; fn_pointer(); }",
     "main() { int i; for (i = 0; i < 2; i++) i = sizeof(i); /* // not a comment */ }",
+    "main() { int x; x = sizeof(int) + twice(2) * (x) + (sizeof(char)); }\ntwice(a) int a; { return a + a; }",
 ]
 
 MESSAGE = re.compile(r"^(.*):(\d+): (error|warning): (.*)$")
