@@ -6,6 +6,7 @@
 #include "calls.h"
 #include "codegen.h"
 #include "declarations.h"
+#include "diagnostics.h"
 #include "driver.h"
 #include "expr.h"
 #include "fastcall.h"
@@ -36,6 +37,7 @@ struct Compiler {
   CallState calls;
   FastcallState fastcall;
   GraphicsState graphics;
+  DiagnosticState diagnostics;
 };
 
 }  // namespace keldra

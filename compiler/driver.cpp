@@ -53,6 +53,7 @@ void reset_file_state(Compiler& c) {
   c.expr = ExprState{};
   c.optimizer = OptimizerState{};
   c.calls = CallState{};
+  c.diagnostics = DiagnosticState{};
   // Declarations from #pragma belong to one file; the built-in ones are registered anew.
   c.fastcall = FastcallState{};
 
@@ -131,6 +132,10 @@ void top_level_loop(Compiler& c) {
 
   skip_blanks(c);
   while (!(cur_char(c) == 0 && main_at_end(c))) {
+    if (check_unsupported_forms(c, Place::TOP)) {
+      skip_blanks(c);
+      continue;
+    }
     const size_t start = c.input.src_pos;
     const int line_no = c.input.src_line_no;
     const std::string line = c.input.src_line;
@@ -234,6 +239,7 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
   // Sections left open would have dropped the rest of the file without a word.
   if (c.preproc.if_depth > 0) compile_error(c, "#ifdef or #ifndef without #endif");
   if (c.options.opt_level != 0) flush_queue(c);
+  report_calls(c);
   in.main_open = false;
   in.includes.clear();
 

@@ -371,6 +371,7 @@ void compile_error(Compiler& c, const std::string& message) {
   const std::string block = error_block(c, message);
   write_console(c, block);
   out_text(c, block);
+  editor_line(c, "error", message);
   if (++in.errors_in_file < MAX_ERRORS_PER_FILE) return;
   // The rest of the line is still parsed, quietly; no further line is read.
   const std::string stop = ";******  " + std::to_string(MAX_ERRORS_PER_FILE) + " errors in " +

@@ -221,12 +221,17 @@ bool rewrite_line(Compiler& c) {
       }
     } else if (ch == '/' && i + 1 < line.size() && low7(line[i + 1]) == '*') {
       i = skip_comment(c, i + 2);
+    } else if (ch == '/' && i + 1 < line.size() && low7(line[i + 1]) == '/') {
+      line_comment(c, i);
+      break;
     } else if (is_alnum(ch)) {
       std::string name;
+      const size_t start = i;
       while (i < line.size() && is_alnum(low7(line[i]))) {
         if (name.size() < NAME_SIGNIFICANT) name.push_back(static_cast<char>(low7(line[i])));
         ++i;
       }
+      if (i > start + NAME_SIGNIFICANT && is_letter(ch)) name_cut(c, name);
       const long at = find_macro(c, name);
       if (at >= 0) {
         out.append(c.preproc.macro_table.c_str() + at);
@@ -367,7 +372,7 @@ long find_macro(Compiler& c, const std::string& name) {
 }
 
 void do_define(Compiler& c) {
-  define_macro(c, rest_of_line(c));
+  if (!function_like_define(c)) define_macro(c, rest_of_line(c));
   clear_line(c);
 }
 

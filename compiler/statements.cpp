@@ -320,6 +320,9 @@ void compound_statement(Compiler& c, bool body) {
   for (;;) {
     const bool closing = match_text(c, "}");
     if (!closing && cur_char(c) == 0 && main_at_end(c)) return;  // the depth stays raised
+    if (!closing &&
+        check_unsupported_forms(c, declarations ? Place::DECLARATIONS : Place::STATEMENT))
+      continue;
     if (declarations && (closing || !local_declaration(c))) {
       declarations = false;
       switch_to_code(c);
@@ -497,6 +500,7 @@ void statement(Compiler& c, bool body) {
     skip_token(c);
     return;
   }
+  if (!body && check_unsupported_forms(c, Place::STATEMENT)) return;
   ++st.depth;
   nested_statement(c, body);
   if (--st.depth == 0) st.depth_reported = false;

@@ -92,38 +92,36 @@ def snap_colour(root, iso, card, expected):
     """Run a track that ends on a whole-screen colour; None when it is the expected one.
     A frame from before the card started is one colour too: such frames are taken again."""
     png = iso[:-4] + ".png"
-    cmd = ["/usr/bin/python3", os.path.join(root, "tools", "snap-rom.py"), iso, png,
-           "--wait", str(WAIT), "--cdbios", card]
-    colour, r = None, None
-    for _ in range(3):
-        r = subprocess.run(cmd, capture_output=True, text=True)
-        if r.returncode == 0 and os.path.exists(png):
-            colour = screen(png)
-            if colour == expected:
-                return None
-            known = colour == GREEN or colour in CARD_SCREENS or failed_step(colour) is not None
-            if colour is not None and known:
-                break
-    if colour is None and r.returncode != 0:
-        return "no snapshot:\n" + r.stderr[-2000:]
+
+    def known(png):
+        colour = screen(png)
+        return colour == expected or colour in CARD_SCREENS or failed_step(colour) is not None
+    # a frame from before the card started is one colour too: wait for one that means something
+    error = rc.snap(root, iso, png, WAIT, (), card, until=known)
+    if not os.path.exists(png):
+        return error
+    colour = screen(png)
+    if colour == expected:
+        return None
     return "the screen shows %s" % (describe(colour) if colour else "a picture, not one colour")
 
 
 def check_c_screen(root, job, count, font):
     """None, or what is wrong with the screen of a C check program run on the card."""
-    error = rc.snap(root, *job)
+    error = rc.snap(root, *job, until=rc.finished(font))
     if error:
         if os.path.exists(job[1]) and screen(job[1]):
             return describe(screen(job[1]))
         return error
-    return rc.check_program(root, job, count, font, later=WAIT * 2)
+    return rc.check_program(root, job, count, font)
 
 
 def check_read_error(root, iso, card, font):
     """None when the program halted on a red screen that names the read error."""
     png = iso[:-4] + "-failed.png"
-    error = rc.snap(root, iso, png, WAIT, (), card)
-    if error:
+    error = rc.snap(root, iso, png, WAIT, (), card,
+                    until=lambda png: rc.read_text(png, 0, font).strip() == "CD READ ERROR")
+    if not os.path.exists(png):
         return error
     text = rc.read_text(png, 0, font).strip()
     colours = Image.open(png).convert("RGB").getcolors(8) or []

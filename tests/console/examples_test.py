@@ -20,6 +20,9 @@ import types
 
 from PIL import Image
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import runtime_common as rc  # noqa: E402
+
 # example folder, source pattern, ROM extension (C examples become PC Engine programs)
 KINDS = [("pce", "*.asm", ".pce"), ("nes", "*.asm", ".nes"), ("c", "*.c", ".pce")]
 
@@ -71,18 +74,19 @@ def main():
                 for shot, wait, keys in shots:
                     png = base + ("-" + shot if shot else "") + ".png"
                     what = name + (" (%s)" % shot if shot else "")
-                    snap = [os.path.join(root, "tools", "snap-rom.py"), rom, png, "--wait", str(wait)]
-                    for key in keys:
-                        snap += ["--key", key]
                     runs += 1
-                    r = subprocess.run([sys.executable] + snap, capture_output=True, text=True)
-                    if r.returncode != 0:
-                        failures.append("%s: no snapshot: %s" % (what, r.stderr.strip()))
+
+                    def judge(png, checker=checker, shot=shot):
+                        if not checker:
+                            return not_flat(png)
+                        return checker.check(png, shot) if shot else checker.check(png)
+                    # snapshots until the checker is content (a loaded machine runs the example
+                    # late); one it never accepts is judged as it was last seen
+                    error = rc.snap(root, rom, png, wait, keys, until=lambda p, judge=judge: judge(p) is None)
+                    if not os.path.exists(png):
+                        failures.append("%s: no snapshot: %s" % (what, error))
                         continue
-                    if not checker:
-                        error = not_flat(png)
-                    else:
-                        error = checker.check(png, shot) if shot else checker.check(png)
+                    error = judge(png)
                     if error:
                         kept = os.path.join(tempfile.gettempdir(),
                                             os.path.basename(png)[:-4] + "-" + kind + ".png")

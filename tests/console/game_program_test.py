@@ -54,13 +54,19 @@ def main():
         jobs.append(("title -O%d" % level, check_title, (rom, rom[:-4] + "-title.png", 2, ())))
         jobs.append(("play -O%d" % level, check_play,
                      (rom, rom[:-4] + "-play.png", 2.5, ("Return:0.5",))))
-    results = rc.snap_all(root, [job for _, _, job in jobs])
+    def screen(png):
+        return [rc.read_text(png, row, font) for row in range(27)]
+
+    def title_shown(png):
+        return not check_title(screen(png))
+    # the play screen waits for RUN on the title, which a loaded machine shows late
+    results = [rc.snap(root, *job, ready=title_shown, until=lambda png, c=check: not c(screen(png)))
+               for _, check, job in jobs]
     for (what, check, job), error in zip(jobs, results):
-        if error:
+        if not os.path.exists(job[1]):
             failures.append(what + ": " + error)
             continue
-        text = [rc.read_text(job[1], row, font) for row in range(27)]
-        problems = check(text)
+        problems = check(screen(job[1]))
         if problems:
             failures.append(what + ": " + "; ".join(problems))
         else:

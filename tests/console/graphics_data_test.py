@@ -39,7 +39,7 @@ def picture(bin_dir, root, work):
         return "keldra picture.c failed:\n%s%s" % (r.stdout, r.stderr)
     c_png, asm_png = os.path.join(where, "c.png"), os.path.join(where, "example.png")
     for rom, png in (("picture.pce", c_png), ("example.pce", asm_png)):
-        error = rc.snap(root, os.path.join(where, rom), png, 2)
+        error = rc.snap(root, os.path.join(where, rom), png, 2, until="steady")
         if error:
             return error
     (_, _), pc = rc.pixels(c_png)
@@ -59,6 +59,7 @@ def picture(bin_dir, root, work):
 def main():
     bin_dir, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     work = rc.scratch("graphics-data-")
+    font = rc.load_font(os.path.join(root, "runtime", "font.asm"))
     failures, passed = [], 0
     shutil.copy(os.path.join(root, "tests", "compiler", "programs", "gfxdata.c"), work)
     shutil.copy(os.path.join(root, "tests", "runtime", "programs", "check.h"), work)
@@ -76,7 +77,7 @@ def main():
             failures.append("keldra -O%d gfxdata.c failed:\n%s%s" % (level, r.stdout, r.stderr))
             continue
         png = rom[:-4] + ".png"
-        error = rc.snap(root, rom, png)
+        error = rc.snap(root, rom, png, until=rc.finished(font))
         if error:
             failures.append(error)
             continue

@@ -154,7 +154,9 @@ def main():
         else:
             jobs.append((level, rom))
     want = expected()
-    errors = rc.snap_all(root, [(rom, rom[:-4] + ".png", 2, ()) for _, rom in jobs])
+    # the picture is whole when it is the one expected; a wrong one is judged after the timeout
+    errors = rc.snap_all(root, [(rom, rom[:-4] + ".png", 2, ()) for _, rom in jobs],
+                         until=lambda png: compare(png, want) is None)
     for (level, rom), error in zip(jobs, errors):
         error = error or compare(rom[:-4] + ".png", want)
         if error:

@@ -26,7 +26,8 @@ def main():
             failures.append(error)
         else:
             jobs.append((level, (rom, rom[:-4] + ".png", 1.5, ())))
-    results = rc.snap_all(root, [job for _, job in jobs])
+    font = rc.load_font(os.path.join(root, "runtime", "font.asm"))
+    results = rc.snap_all(root, [job for _, job in jobs], until=rc.finished(font))
     for (level, job), error in zip(jobs, results):
         what = "peephole at -O%d" % level
         if error:

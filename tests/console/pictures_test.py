@@ -16,6 +16,9 @@ import tempfile
 
 from PIL import Image
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import runtime_common as rc  # noqa: E402
+
 # The sprites as examples/pce/picture.asm places them: screen x, y and their column in the strip.
 PCE_SPRITES = [(24, 24, 0), (216, 24, 1), (24, 184, 2), (120, 104, 3)]
 PCE_SPRITE_PALETTE = 14
@@ -31,11 +34,11 @@ def build(bin_dir, work, kind):
     return os.path.join(work, kind, "picture." + kind)
 
 
-def snap(root, rom, png):
-    r = subprocess.run([sys.executable, os.path.join(root, "tools", "snap-rom.py"), rom, png, "--wait", "3"],
-                       capture_output=True, text=True)
-    if r.returncode != 0:
-        raise RuntimeError("no snapshot of %s: %s" % (rom, r.stderr.strip()))
+def snap(root, rom, png, until):
+    """The screen once until(screen) holds, or as it was last seen when it never did."""
+    error = rc.snap(root, rom, png, 3, until=lambda p: until(Image.open(p).convert("RGB")))
+    if not os.path.exists(png):
+        raise RuntimeError("no snapshot of %s: %s" % (rom, error))
     return Image.open(png).convert("RGB")
 
 
@@ -113,7 +116,9 @@ def main():
             try:
                 rom = build(bin_dir, work, kind)
                 png = os.path.join(work, kind, "screen.png")
-                error = checker(snap(root, rom, png), Image.open(os.path.join(work, kind, "picture.pcx")))
+                source = Image.open(os.path.join(work, kind, "picture.pcx"))
+                screen = snap(root, rom, png, lambda im: checker(im, source) is None)
+                error = checker(screen, source)
             except RuntimeError as e:
                 error = str(e)
             if error:

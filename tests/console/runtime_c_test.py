@@ -28,12 +28,12 @@ def main():
                 continue
             jobs.append((rom, rom[:-4] + ".png", 1.5, KEYS.get(name, ())))
             names.append((name, level))
-    for (name, level), job, error in zip(names, jobs, rc.snap_all(root, jobs)):
+    for (name, level), job, error in zip(names, jobs, rc.snap_all(root, jobs, until=rc.finished(font))):
         what = "%s at -O%d" % (name, level)
         if error:
             failures.append(what + ": " + error)
             continue
-        problem = rc.check_program(root, job, PROGRAMS[name], font, later=6)
+        problem = rc.check_program(root, job, PROGRAMS[name], font)
         if problem:
             failures.append(what + ": " + problem)
         else:

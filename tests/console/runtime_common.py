@@ -1,5 +1,6 @@
 """Shared by the runtime_*_test.py scripts: compile C programs with keldra and
 read the check blocks that tests/runtime/programs/check.h draws."""
+import importlib.util
 import os
 import shutil
 import subprocess
@@ -42,21 +43,34 @@ def compile_c(bin_dir, work, source, level, options=()):
     return rom, None
 
 
-def snap(root, rom, png, wait=1.5, keys=(), card=None):
-    """Run the ROM (with card: a CD track image on that system card) and save the frame; one
-    retry, since a display server may fail to start."""
-    cmd = ["/usr/bin/python3", os.path.join(root, "tools", "snap-rom.py"), rom, png, "--wait", str(wait)]
-    for k in keys:
-        cmd += ["--key", k]
-    if card:
-        cmd += ["--cdbios", card]
+def snap_rom_module(root):
+    """tools/snap-rom.py as a module (its name is not one Python can import)."""
+    path = os.path.join(root, "tools", "snap-rom.py")
+    if path not in _loaded:
+        found = importlib.util.spec_from_file_location("snap_rom", path)
+        module = importlib.util.module_from_spec(found)
+        found.loader.exec_module(module)
+        _loaded[path] = module
+    return _loaded[path]
+
+
+_loaded = {}
+
+
+def snap(root, rom, png, wait=1.5, keys=(), card=None, until=None, ready=None, timeout=None):
+    """Run the ROM (with card: a CD track image on that system card) and save the frame; None,
+    or what went wrong. wait is the least time before the first snapshot, not a guess at how
+    long the program needs: snapshots are taken until until(png) holds (by default: until the
+    screen is not one flat colour, which is a frame from before the program drew), up to
+    timeout seconds; with keys, ready(png) is the screen to wait for before pressing them.
+    Starting the display or the emulator, which a loaded machine may fail, is tried again."""
+    tool = snap_rom_module(root)
+    error = None
     for _ in range(3):
-        r = subprocess.run(cmd, capture_output=True, text=True)
-        # Under load the emulator now and then hands over a frame from before the
-        # program started: one flat colour. Programs under test never show that.
-        if r.returncode == 0 and os.path.exists(png) and not flat(png):
-            return None
-    return "no snapshot of %s:\n%s" % (rom, r.stderr[-2000:])
+        error = tool.capture(rom, png, wait, keys, card, until, ready, timeout or tool.DEFAULT_TIMEOUT)
+        if error is None or error.startswith(tool.NOT_SHOWN):
+            break
+    return error and "%s: %s" % (os.path.basename(rom), error[-2000:])
 
 
 def flat(png):
@@ -64,10 +78,17 @@ def flat(png):
     return im.getcolors(1) is not None
 
 
-def snap_all(root, jobs):
-    """jobs: (rom, png, wait, keys) or (rom, png, wait, keys, card); two at a time, for two cores."""
+def finished(font, row=1, mark="DONE"):
+    """The condition that a check program has drawn its finished mark (check.h programs show
+    "DONE" on row 1 after their last check), for snap's until."""
+    return lambda png: mark in read_text(png, row, font)
+
+
+def snap_all(root, jobs, until=None, ready=None, timeout=None):
+    """jobs: (rom, png, wait, keys) or (rom, png, wait, keys, card); two at a time, for two
+    cores. until, ready and timeout are as for snap, for every job."""
     with ThreadPoolExecutor(max_workers=2) as pool:
-        return list(pool.map(lambda j: snap(root, *j), jobs))
+        return list(pool.map(lambda j: snap(root, *j, until=until, ready=ready, timeout=timeout), jobs))
 
 
 def pixels(png):
@@ -153,12 +174,13 @@ def read_text(png, row, font):
     return "".join(out)
 
 
-def check_program(root, job, count, font, later):
+def check_program(root, job, count, font, later=None):
     """What is wrong with the screen of a check.h program that shows "DONE" on row 1 when it
-    has finished, or None. job is as for snap and was taken once; a program not finished yet is
-    taken again after `later` seconds, since a loaded machine runs the emulator late."""
+    has finished, or None. job is as for snap and was taken once (with or without waiting for
+    the mark); a program not finished then is run again until it shows the mark, so a screen is
+    never judged half drawn. later is the least time before that second look."""
     if "DONE" not in read_text(job[1], 1, font):
-        error = snap(root, job[0], job[1], later, *job[3:])
+        error = snap(root, job[0], job[1], later or job[2], *job[3:], until=finished(font))
         if error:
             return error
     problems = check_blocks(job[1], count)

@@ -23,16 +23,18 @@ def main():
     if error:
         return rc.finish([error], 0, work)
     still, moved = os.path.join(work, "still.png"), os.path.join(work, "moved.png")
-    errors = rc.snap_all(root, [(rom, still, 1.5, ()), (rom, moved, 1.0, ("d:1.0",))])
-    if any(errors):
-        return rc.finish([e for e in errors if e], 0, work)
-    # A loaded machine may start the emulator late: a frame from before the first
-    # sprite update has no ball yet. Such a frame is taken again, later.
-    for png, wait, keys in ((still, 4, ()), (moved, 3, ("d:1.0",))):
-        if yellow_left_edge(png) is None:
-            error = rc.snap(root, rom, png, wait, keys)
-            if error:
-                return rc.finish([error], 0, work)
+    # A loaded machine may start the emulator late: a frame from before the first sprite
+    # update has no ball yet, so each screen is waited for, and the key is pressed only once
+    # the ball is there.
+    def ball(png):
+        return yellow_left_edge(png) is not None
+
+    def status_shown(png):
+        return ball(png) and rc.read_text(png, 25, font).split() == ["X", "120", "Y", "104"]
+    error = rc.snap(root, rom, still, 1.5, until=status_shown)
+    error = error or rc.snap(root, rom, moved, 1.0, ("d:1.0",), ready=status_shown, until=ball)
+    if error and not (os.path.exists(still) and os.path.exists(moved)):
+        return rc.finish([error], 0, work)
     title = rc.read_text(still, 3, font)
     if title.strip() != "WRIGHT C DEMO":
         failures.append("title row shows %r" % title)

@@ -30,15 +30,11 @@ def main():
             continue
         jobs.append((rom, rom[:-4] + ".png", 1.5, ()))
         names.append(name)
-    for name, job, error in zip(names, jobs, rc.snap_all(root, jobs)):
-        if error:
-            failures.append(name + ": " + error)
-            continue
-        problems = judge(name, job[1], font)
-        if problems:
-            # a loaded machine may run the emulator late: look again, later
-            error = rc.snap(root, job[0], job[1], wait=5)
-            problems = [error] if error else judge(name, job[1], font)
+    errors = [rc.snap(root, *job, until=lambda png, name=name: not judge(name, png, font))
+              for name, job in zip(names, jobs)]
+    for name, job, error in zip(names, jobs, errors):
+        # a screen that never became the expected one is judged as it was last seen
+        problems = judge(name, job[1], font) if os.path.exists(job[1]) else [error]
         if problems:
             failures.append(name + ": " + "; ".join(problems))
         else:

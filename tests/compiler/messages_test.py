@@ -1,0 +1,145 @@
+#!/usr/bin/python3
+"""What keldra says about C it does not take and about calls the library cannot satisfy: each
+snippet is compiled with `keldra -S` and must give exactly the messages listed, in the
+`file:line: kind: text` form on standard error (the console block is checked once too).
+
+    messages_test.py BIN_DIR SOURCE_ROOT
+"""
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+# (snippet, [(line, "error" or "warning", text the message contains), ...]); every message of
+# the run must be listed, so a form that also sets off a cascade fails.
+CASES = [
+    # forms of modern C: one message each, the rest compiles
+    ("void main() { }", [(1, "error", "'void' before a function name")]),
+    ("int main() { return 0; }", [(1, "error", "return type before a function name")]),
+    ("char *name() { return 0; }\nmain() { name(); }", [(1, "error", "write name(...)")]),
+    ("static helper() { }\nmain() { helper(); }", [(1, "error", "'static' on a function")]),
+    ("add(int a, char *b) { return a + *b; }\nmain() { add(1, \"x\"); }",
+     [(1, "error", "write add(a, b) int a; char *b;")]),
+    ("main(void) { }", [(1, "error", "'(void)' parameter list: write main()")]),
+    ("int twice(int x);\nmain() { twice(2); }\ntwice(x) int x; { return x + x; }",
+     [(1, "error", "prototype")]),
+    ("unsigned char c;\nmain() { c = 1; }", [(1, "error", "'unsigned' is not supported")]),
+    ("main() { unsigned int n; n = 2; }", [(1, "error", "'unsigned' is not supported")]),
+    ("long big;\nmain() { big = 1; }", [(1, "error", "'long' is not supported")]),
+    ("main() { float f; f = 1; }", [(1, "error", "'float' is not supported")]),
+    ("double d;\nmain() { }", [(1, "error", "'double' is not supported")]),
+    ("main() { void *p; p = 0; }", [(1, "error", "write char *p")]),
+    ("struct point { int x;\n int y; };\nmain() { }", [(1, "error", "'struct' is not supported")]),
+    ("union u { int i; char c; };\nmain() { }", [(1, "error", "'union' is not supported")]),
+    ("enum colour { RED, GREEN };\nmain() { }", [(1, "error", "'enum' is not supported")]),
+    ("typedef int word;\nmain() { }", [(1, "error", "'typedef' is not supported")]),
+    ("int lives = 3;\nmain() { lives--; }",
+     [(1, "error", "initialiser on a variable: only const arrays take one; declare int lives;")]),
+    ("main() { int i = 0; i++; }", [(1, "error", "assign i = 0;")]),
+    ("main() { int i; i = 0; int j; j = i; }", [(1, "error", "declaration after a statement")]),
+    ("#define MAX(a, b) ((a) > (b) ? (a) : (b))\nmain() { }",
+     [(1, "error", "#define with parameters is not supported")]),
+    ("// a comment\nmain() { } // another", [(1, "error", "'//' comments are not supported")]),
+    ("main() { int n; for (int i = 0; i < 3; i++) n = i; }",
+     [(1, "error", "declaration inside for (...): declare int i;")]),
+    ("main() { int n, x; n = sizeof x; }", [(1, "error", "'sizeof x' needs parentheses: write sizeof(x)")]),
+    ("bool done;\nmain() { done = 1; }", [(1, "error", "'bool' is not supported: write int")]),
+    ("main() { uint8_t b; b = 1; }", [(1, "error", "'uint8_t' is not a type here: write char")]),
+    ("main() { int x; char c; x = 3; c = (unsigned char *)x; }",
+     [(1, "error", "casts are not supported: a value is converted where it is stored (a char keeps "
+                   "the low byte); remove (unsigned char*)")]),
+    # calls the library takes with other numbers of arguments
+    ("main() { spr_x(); }", [(1, "error", "spr_x takes 1 argument, not 0")]),
+    ("main() { put_number(1, 2); }", [(1, "error", "put_number takes 3 or 4 arguments, not 2")]),
+    ("main() { vsync(1, 2); }", [(1, "error", "vsync takes 0 or 1 arguments, not 2")]),
+    # calls of functions nobody defines: a warning at each call, before the assembler sees them
+    ("main()\n{\n\tput_strng(\"A\", 1, 1);\n\tfoo();\n\tfoo(2);\n}",
+     [(3, "warning", "put_strng is not defined in this file"), (4, "warning", "foo is not defined"),
+      (5, "warning", "foo is not defined")]),
+    ("#pragma fastcall blink(word acc)\nmain() { blink(1); }",
+     [(2, "warning", "blink with 1 arguments is not in the library")]),
+    # names longer than those kept: once, where cut
+    ("int a_name_of_thirty_characters_;\nmain() { a_name_of_thirty_characters_ = 1; }",
+     [(1, "warning", "only a_name_of_thirty_characte is kept")]),
+]
+
+# Snippets that must give no message: the dialect's own forms, and calls defined in C, in #asm
+# or by the library, some of them before their definition.
+CLEAN = [
+    "main() { helper(2); }\nhelper(n) int n; { put_number(n, 3, 1, 1); }",
+    "#asm\n_beep:\n\trts\n#endasm\nmain() { beep(); }",
+    "#asm\n\t.proc _flash\n\trts\n\t.endp\n#endasm\nmain() { flash(); }",
+    "#pragma fastcall twice(word acc)\n#asm\n_twice.1:\n\trts\n#endasm\nmain() { twice(3); }",
+    "main() { srand(5); srand(1, 2); vsync(); vsync(2); spr_x(3); cls(); cls(0); rand(); }",
+    "const int table[3] = { 1, 2, 3 };\nconst char *names[] = { \"A\" };\nmain() { }",
+    "int fn_pointer;\nf() { }\nmain() { fn_pointer = f; fn_pointer(); }",
+    "main() { int i; for (i = 0; i < 2; i++) i = sizeof(i); /* // not a comment */ }",
+    "main() { int x; x = sizeof(int) + twice(2) * (x) + (sizeof(char)); }\ntwice(a) int a; { return a + a; }",
+]
+
+MESSAGE = re.compile(r"^(.*):(\d+): (error|warning): (.*)$")
+
+
+def compile_snippet(bin_dir, work, n, text, include=None):
+    where = os.path.join(work, "case%d" % n)
+    os.makedirs(where)
+    with open(os.path.join(where, "t.c"), "w") as f:
+        f.write(text + "\n")
+    env = dict(os.environ)
+    env.pop("PCE_INCLUDE", None)
+    if include:
+        env["PCE_INCLUDE"] = include
+    return subprocess.run([os.path.join(bin_dir, "keldra"), "-S", "t.c"], cwd=where, env=env,
+                          capture_output=True, text=True)
+
+
+def messages(stderr):
+    out = []
+    for line in stderr.splitlines():
+        m = MESSAGE.match(line)
+        if m:
+            out.append((m.group(1), int(m.group(2)), m.group(3), m.group(4)))
+    return out
+
+
+def main():
+    bin_dir = os.path.abspath(sys.argv[1])
+    work = tempfile.mkdtemp(prefix="messages-")
+    failures = []
+    for n, (text, expected) in enumerate(CASES):
+        r = compile_snippet(bin_dir, work, n, text)
+        got = messages(r.stderr)
+        ok = len(got) == len(expected) and all(
+            g[0] == "t.c" and g[1] == line and g[2] == kind and want in g[3]
+            for g, (line, kind, want) in zip(got, expected))
+        errors = any(kind == "error" for _, kind, _ in expected)
+        if ok and (r.returncode != 0) != errors:
+            ok = False
+        if ok and errors and "; ERROR: t.c(%d)" % expected[0][0] not in r.stdout:
+            ok = False
+        if not ok:
+            failures.append("%r\n  wanted %s\n  got %s (status %d)" % (text, expected, got, r.returncode))
+    for n, text in enumerate(CLEAN, len(CASES)):
+        r = compile_snippet(bin_dir, work, n, text)
+        if r.returncode != 0 or messages(r.stderr):
+            failures.append("%r gives:\n%s%s" % (text, r.stdout[-1500:], r.stderr))
+    # a library of one's own (found first along PCE_INCLUDE) without a list: calls are not
+    # judged against the shipped library's list
+    own = os.path.join(work, "own-library")
+    os.makedirs(own)
+    open(os.path.join(own, "startup.asm"), "w").close()
+    r = compile_snippet(bin_dir, work, len(CASES) + len(CLEAN), "main() { my_routine(); }", own)
+    if messages(r.stderr):
+        failures.append("with a library of one's own:\n" + r.stderr)
+    for f in failures:
+        print("FAIL: " + f)
+    print("%d cases, %d failed" % (len(CASES) + len(CLEAN) + 1, len(failures)))
+    if not failures:
+        shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
