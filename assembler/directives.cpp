@@ -32,7 +32,6 @@ constexpr std::array<uint8_t, DIR_COUNT> PERMITTED = permitted_sections();
 constexpr uint32_t D = DIRECTIVE_MODES;
 constexpr int FILE_NAME_MAX = 127;
 constexpr int BANK_NAME_MAX = 63;
-constexpr size_t SRECORD_LINE_MAX = 253;
 
 // The rows in table order; ROW_PLAIN rows have no dotted twin.
 #define COMMON_ROWS(ROW, ROW_PLAIN)                            \
@@ -155,7 +154,8 @@ void include_srecords(Assembler& as, const std::string& name) {
   for (size_t at = 0; at < text.size();) {
     size_t eol = text.find('\n', at);
     if (eol == std::string::npos) eol = text.size();
-    std::string line = text.substr(at, std::min<size_t>(eol - at, SRECORD_LINE_MAX));
+    // a line is as long as its count says: up to 255 bytes after the count
+    std::string line = text.substr(at, eol - at);
     at = eol + 1;
     while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] != 'S') continue;
