@@ -480,8 +480,8 @@ void do_ds(Assembler& as, int& pos) {
     bool in_rom = rom.current_section == SECTION_CODE || rom.current_section == SECTION_DATA;
     if (in_rom && rom.current_bank < ROM_BANKS && size > 0) {
       int start = rom.current_bank * BANK_SIZE + rom.location_counter;
-      std::fill_n(rom.image.begin() + start, size, 0);
-      std::fill_n(rom.map.begin() + start, size, static_cast<uint8_t>(rom.current_page * 32 + rom.current_section));
+      std::fill_n(rom.image.range(start, size), size, 0);
+      std::fill_n(rom.map.range(start, size), size, static_cast<uint8_t>(rom.current_page * 32 + rom.current_section));
       rom.highest_bank = std::max(rom.highest_bank, rom.current_bank);
     }
     list_address(as, rom.location_counter, false);
@@ -578,8 +578,8 @@ void do_incbin(Assembler& as, int& pos) {
     return;
   }
   if (as.final_pass()) {
-    size_t got = std::fread(&rom.image[start], 1, static_cast<size_t>(size), file.get());
-    std::fill_n(rom.map.begin() + start, got, static_cast<uint8_t>(rom.current_page * 32 + rom.current_section));
+    size_t got = std::fread(rom.image.range(start, size), 1, static_cast<size_t>(size), file.get());
+    std::fill_n(rom.map.range(start, got), got, static_cast<uint8_t>(rom.current_page * 32 + rom.current_section));
     list_line(as);
   }
   int end = rom.location_counter + static_cast<int>(size);

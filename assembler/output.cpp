@@ -46,7 +46,8 @@ constexpr int RECORD_MAX = 32;      // data bytes per S2 record
 int bank_count(const Assembler& as) { return std::min(as.rom.highest_bank, ROM_BANKS - 1) + 1; }
 
 void write_banks(const Assembler& as, std::FILE* file) {
-  std::fwrite(as.rom.image.data(), 1, static_cast<size_t>(bank_count(as)) * BANK_SIZE, file);
+  const size_t size = static_cast<size_t>(bank_count(as)) * BANK_SIZE;
+  std::fwrite(as.rom.image.range(0, size), 1, size, file);
 }
 
 bool create_image_file(Assembler& as, OutputFile& file, const char* message) {
