@@ -108,8 +108,10 @@ def modes(x):
     ]
 
 
-def instruction(p, op, ours, peer, size):
-    p.room(size)
+def instruction(p, op, ours, peer, size, placed=True):
+    """One instruction line; `placed` false for a line in a skipped block, which takes no room."""
+    if placed:
+        p.room(size)
     if op == 'asl':  # the accumulator form: acme wants no operand
         p.add(ours='\tasl a', tass='\tasl a', acme='\tasl', dasm='\tasl')
         return
@@ -152,10 +154,7 @@ def conditionals(lines):
     def body(k, taken):
         for i in range(k):
             op, ours, peer, size = modes((n + i) & 255)[(n + i) % 9]
-            if taken:
-                instruction(p, op, ours, peer, size)
-            else:
-                p.add(ours=f'\t{op} {ours}', tass=f'\t{op} {peer}', acme=f'\t{op} {peer}', dasm=f'\t{op} {peer}')
+            instruction(p, op, ours, peer, size, taken)
 
     while n < lines:
         outer = (n // 30) & 1  # half of the outer blocks taken
