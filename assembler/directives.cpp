@@ -32,7 +32,6 @@ constexpr std::array<uint8_t, DIR_COUNT> PERMITTED = permitted_sections();
 constexpr uint32_t D = DIRECTIVE_MODES;
 constexpr int FILE_NAME_MAX = 127;
 constexpr int BANK_NAME_MAX = 63;
-constexpr size_t SRECORD_LINE_MAX = 253;
 
 // The rows in table order; ROW_PLAIN rows have no dotted twin.
 #define COMMON_ROWS(ROW, ROW_PLAIN)                            \
@@ -155,7 +154,8 @@ void include_srecords(Assembler& as, const std::string& name) {
   for (size_t at = 0; at < text.size();) {
     size_t eol = text.find('\n', at);
     if (eol == std::string::npos) eol = text.size();
-    std::string line = text.substr(at, std::min<size_t>(eol - at, SRECORD_LINE_MAX));
+    // a line is as long as its count says: up to 255 bytes after the count
+    std::string line = text.substr(at, eol - at);
     at = eol + 1;
     while (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] != 'S') continue;
@@ -480,8 +480,8 @@ void do_ds(Assembler& as, int& pos) {
     bool in_rom = rom.current_section == SECTION_CODE || rom.current_section == SECTION_DATA;
     if (in_rom && rom.current_bank < ROM_BANKS && size > 0) {
       int start = rom.current_bank * BANK_SIZE + rom.location_counter;
-      std::fill_n(rom.image.begin() + start, size, 0);
-      std::fill_n(rom.map.begin() + start, size, static_cast<uint8_t>(rom.current_page * 32 + rom.current_section));
+      std::fill_n(rom.image.range(start, size), size, 0);
+      std::fill_n(rom.map.range(start, size), size, static_cast<uint8_t>(rom.current_page * 32 + rom.current_section));
       rom.highest_bank = std::max(rom.highest_bank, rom.current_bank);
     }
     list_address(as, rom.location_counter, false);
@@ -578,8 +578,8 @@ void do_incbin(Assembler& as, int& pos) {
     return;
   }
   if (as.final_pass()) {
-    size_t got = std::fread(&rom.image[start], 1, static_cast<size_t>(size), file.get());
-    std::fill_n(rom.map.begin() + start, got, static_cast<uint8_t>(rom.current_page * 32 + rom.current_section));
+    size_t got = std::fread(rom.image.range(start, size), 1, static_cast<size_t>(size), file.get());
+    std::fill_n(rom.map.range(start, got), got, static_cast<uint8_t>(rom.current_page * 32 + rom.current_section));
     list_line(as);
   }
   int end = rom.location_counter + static_cast<int>(size);

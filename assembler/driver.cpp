@@ -278,9 +278,15 @@ int run_assembler(const std::vector<std::string>& args, std::ostream& out, const
   std::string program;
   const MachineProfile& profile = profile_for_program(args.empty() ? std::string() : args[0], &program);
   auto owned = std::make_unique<Assembler>(profile, out);
-  Assembler& as = *owned;
-  as.drv.program_name = program;
-  as.drv.err = &err;
+  owned->drv.program_name = program;
+  owned->drv.err = &err;
+  return run_assembler(*owned, args, env, library_root);
+}
+
+int run_assembler(Assembler& as, const std::vector<std::string>& args, const EnvLookup& env,
+                  const std::string& library_root) {
+  std::ostream& out = as.out;
+  const MachineProfile& profile = *as.profile;
   out << profile.title << "\n\n";
   if (int status = parse_options(as, args); status >= 0) return status;
   as.listing.list_level = as.opt.list_level;

@@ -59,6 +59,11 @@ int run_assembler(const std::vector<std::string>& args, std::ostream& out, const
 int run_assembler(const std::vector<std::string>& args, std::ostream& out, const EnvLookup& env,
                   std::ostream& err, const std::string& library_root);
 
+// The same in a context the caller made, with its profile, console and error stream set,
+// so that a test can lower the context's limits first.
+int run_assembler(Assembler& as, const std::vector<std::string>& args, const EnvLookup& env,
+                  const std::string& library_root);
+
 // <bin>/../share/wright for the program that runs; empty when that cannot be found.
 std::string shipped_library_root();
 

@@ -40,7 +40,12 @@ int32_t wrap(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v));
 // One evaluation: a scan over the line buffer, function bodies and argument texts.
 class Evaluator {
  public:
-  explicit Evaluator(Assembler& as) : as_(as) {}
+  // Only the bottom of each stack is set: clearing both whole stacks on every call cost
+  // as much as evaluating a typical operand.
+  explicit Evaluator(Assembler& as) : as_(as) {
+    op_[0] = OP_SENTINEL;
+    val_[0] = 0;
+  }
 
   int run(int& pos, char end) {
     ExprState& e = as_.expr;
@@ -79,8 +84,8 @@ class Evaluator {
 
   Assembler& as_;
   const char* p_ = nullptr;
-  int op_[EXPR_STACK] = {OP_SENTINEL};
-  int32_t val_[EXPR_STACK] = {0};
+  int op_[EXPR_STACK];
+  int32_t val_[EXPR_STACK];
   int op_sp_ = 0;
   int val_sp_ = 0;
   bool need_operand_ = true;
@@ -305,6 +310,7 @@ class Evaluator {
     ExprState& e = as_.expr;
     e.expr_symbol = s;
     e.expr_symbol_count++;
+    if (s == as_.sym.line_label) e.self_reference = s;
     if (s->type == SYM_UNDEFINED || s->type == SYM_UNDEFINED_IN_IF) {
       e.expr_undefined++;
       return push_value(0);

@@ -17,6 +17,7 @@ struct ExprState {
   int expr_undefined = 0;
   Symbol* expr_symbol = nullptr;
   int expr_symbol_count = 0;
+  Symbol* self_reference = nullptr;  // the label of the line, when an expression used it
 };
 
 // 1 with expr_value set, 0 after a reported failure. `end` is ',', ';' or 0.

@@ -1,5 +1,7 @@
 #include "line.h"
 
+#include <string>
+
 #include "assembler.h"
 
 namespace wright {
@@ -15,7 +17,7 @@ bool word_end(char c) { return c == ' ' || c == '\t' || c == ';' || c == '\0'; }
 void register_table(Assembler& as, std::span<const OpcodeEntry> rows) {
   for (const OpcodeEntry& row : rows) {
     if (!row.name) break;
-    as.line.lookup[name_hash(row.name)].push_back(&row);
+    as.line.lookup[name_hash(row.name)].push_back({row.name, &row});
   }
 }
 
@@ -50,8 +52,8 @@ int lookup_instruction(Assembler& as, int& pos) {
   std::string_view word(name, len);
   const auto& bucket = as.line.lookup[name_hash(word)];
   for (auto it = bucket.rbegin(); it != bucket.rend(); ++it) {
-    const OpcodeEntry* row = *it;
-    if (word != row->name) continue;
+    if (word != it->name) continue;
+    const OpcodeEntry* row = it->row;
     if (extension && (row->modes == DIRECTIVE_MODES || (row->modes & EXTENSION_MODES) == 0)) return -1;
     as.line.current = row;
     as.line.extension = extension;
@@ -59,6 +61,14 @@ int lookup_instruction(Assembler& as, int& pos) {
     return len;
   }
   return -1;
+}
+
+bool names_instruction(const Assembler& as, std::string_view name) {
+  std::string upper(name);
+  for (char& c : upper) c = static_cast<char>(to_upper(static_cast<unsigned char>(c)));
+  for (const LineName& entry : as.line.lookup[name_hash(upper)])
+    if (entry.name == upper) return true;
+  return false;
 }
 
 // Whether the operand at `pos` is one parenthesised group, optionally followed by ",x" or
@@ -141,7 +151,10 @@ void assemble_line(Assembler& as) {
 
   int location = as.rom.location_counter;
   int word = pos;
-  if (const Macro* macro = find_macro(as, word)) {
+  // most words are instructions: the macros are searched only when the word is none
+  int found = lookup_instruction(as, pos);
+  const Macro* macro = found < 0 || as.macro.shadows_instruction ? find_macro(as, word) : nullptr;
+  if (macro) {
     define_label(as, location, true);
     if (as.final_pass() && !as.drv.option_flags[OPTF_MACRO]) list_address(as, location, false);
     pos = word;
@@ -151,7 +164,6 @@ void assemble_line(Assembler& as) {
     return;
   }
 
-  int found = lookup_instruction(as, pos);
   if (found < 0) {
     define_label(as, location, true);
     if (found == -1) report_error(as, "Unknown instruction!");

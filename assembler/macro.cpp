@@ -312,6 +312,7 @@ void do_macro(Assembler& as, int& pos) {
   Macro& macro = m.storage.emplace_back();
   macro.name = s->name;
   m.index.insert_or_assign(std::string_view(macro.name), &macro);
+  if (names_instruction(as, macro.name)) m.shadows_instruction = true;
   m.defining = &macro;
   m.macro_defining = true;
 }

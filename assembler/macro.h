@@ -31,6 +31,9 @@ struct MacroCursor {
 struct MacroState {
   std::unordered_map<std::string_view, const Macro*> index;  // the latest definition of each name
   std::deque<Macro> storage;
+  // A macro named like an instruction or directive is called instead of it; only then must
+  // a line whose word is an instruction be looked up among the macros as well.
+  bool shadows_instruction = false;
   bool macro_defining = false;
   Macro* defining = nullptr;
   bool macro_expanding = false;

@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "driver.h"
+#include "output.h"
 
 int main(int argc, char** argv) {
+  wright::remove_temporaries_on_signals();
   std::vector<std::string> args(argv, argv + argc);
   if (args.empty()) args.emplace_back();
   int status = wright::run_assembler(

@@ -68,7 +68,7 @@ int compile_mml(Assembler& as, MmlState& state, uint8_t* out, int space, std::st
   auto put = [&](int byte) { out[n++] = static_cast<uint8_t>(byte); };
   for (size_t i = 0; i < text.size();) {
     if (space - n <= COMMAND_ROOM) {
-      report_fatal(as, "Internal error: MML buffer too small!");
+      report_fatal(as, "MML tune too long, max. " + std::to_string(MML_WORK_SIZE) + " bytes per .mml directive!");
       return -1;
     }
     char c = text[i++];

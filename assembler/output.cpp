@@ -6,10 +6,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <array>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 
 #include "assembler.h"
@@ -43,7 +46,8 @@ constexpr int RECORD_MAX = 32;      // data bytes per S2 record
 int bank_count(const Assembler& as) { return std::min(as.rom.highest_bank, ROM_BANKS - 1) + 1; }
 
 void write_banks(const Assembler& as, std::FILE* file) {
-  std::fwrite(as.rom.image.data(), 1, static_cast<size_t>(bank_count(as)) * BANK_SIZE, file);
+  const size_t size = static_cast<size_t>(bank_count(as)) * BANK_SIZE;
+  std::fwrite(as.rom.image.range(0, size), 1, size, file);
 }
 
 bool create_image_file(Assembler& as, OutputFile& file, const char* message) {
@@ -125,7 +129,62 @@ void write_symbol_line(std::string& out, const Symbol& sym) {
   out += '\n';
 }
 
+// The temporary files being written. This is the program's one process-wide record: a signal
+// handler has no run context to look in. A slot is claimed (BUSY) while its path is copied,
+// then READY; the handler reads READY slots only and calls nothing but unlink.
+namespace temporaries {
+
+enum : int { FREE, BUSY, READY };
+constexpr int SLOTS = 8;
+constexpr size_t PATH_SPACE = 4096;
+struct Slot {
+  std::atomic<int> state{FREE};
+  char path[PATH_SPACE];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free flags");
+Slot slots[SLOTS];
+
+// The slot that holds `path`, or -1 when none was free (the file is then not removed on a signal).
+int remember(const std::string& path) {
+  if (path.size() >= PATH_SPACE) return -1;
+  for (int i = 0; i < SLOTS; i++) {
+    int expected = FREE;
+    if (!slots[i].state.compare_exchange_strong(expected, BUSY)) continue;
+    std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+    slots[i].state.store(READY);
+    return i;
+  }
+  return -1;
+}
+
+void forget(int slot) {
+  if (slot >= 0) slots[slot].state.store(FREE);
+}
+
+void on_signal(int signal) {
+  for (Slot& slot : slots)
+    if (slot.state.load() == READY) ::unlink(slot.path);
+  // ends the process as the signal would have, so the parent sees which one it was
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
+}  // namespace temporaries
+
 }  // namespace
+
+void remove_temporaries_on_signals() {
+  struct sigaction action {};
+  action.sa_handler = temporaries::on_signal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, signal);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction old {};
+    // a signal the caller chose to ignore (nohup) stays ignored
+    if (::sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &action, nullptr);
+  }
+}
 
 bool OutputFile::open(const std::string& name, bool binary) {
   discard();
@@ -166,6 +225,7 @@ bool OutputFile::open(const std::string& name, bool binary) {
     return false;
   }
   temp_ = temp;
+  temp_slot_ = temporaries::remember(temp_);
   return true;
 }
 
@@ -177,6 +237,8 @@ bool OutputFile::commit() {
   if (temp_.empty()) return ok;
   if (ok) ok = std::rename(temp_.c_str(), final_.c_str()) == 0;
   if (!ok) ::unlink(temp_.c_str());
+  temporaries::forget(temp_slot_);
+  temp_slot_ = -1;
   temp_.clear();
   return ok;
 }
@@ -185,6 +247,8 @@ void OutputFile::discard() {
   if (file_) std::fclose(file_);
   file_ = nullptr;
   if (!temp_.empty()) ::unlink(temp_.c_str());
+  temporaries::forget(temp_slot_);
+  temp_slot_ = -1;
   temp_.clear();
 }
 

@@ -30,8 +30,14 @@ class OutputFile {
  private:
   std::string final_;
   std::string temp_;  // empty when writing in place
+  int temp_slot_ = -1;  // where a signal handler finds temp_
   std::FILE* file_ = nullptr;
 };
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files of the outputs being
+// written before the process ends as the signal asks; the final names stay as they were.
+// For a program's main only: it changes the signal dispositions of the process.
+void remove_temporaries_on_signals();
 
 // Where the named file lies (device and inode), or false when it does not exist.
 bool file_identity(const std::string& name, FileIdentity& id);

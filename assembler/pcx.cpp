@@ -277,12 +277,12 @@ void index_tile_table(Assembler& as, const Symbol* table, int32_t reference) {
   int first = static_cast<int>(d / size);
   int count = std::min(table->tile_count - first, TILE_INDEX_MAX);
   int64_t base = static_cast<int64_t>(table->bank - as.drv.bank_base) * BANK_SIZE + (table->value & (BANK_SIZE - 1)) + d;
-  const std::vector<uint8_t>& image = as.rom.image;
+  const LazyBanks& image = as.rom.image;
   for (int i = 0; i < count; i++) {
     int64_t offset = base + i * size;
     // a table outside the image (a bank beyond it) has nothing to match
     if (offset < 0 || offset + size > static_cast<int64_t>(image.size())) break;
-    uint32_t crc = tile_crc({image.data() + offset, static_cast<size_t>(size)});
+    uint32_t crc = tile_crc({image.range(static_cast<size_t>(offset), static_cast<size_t>(size)), static_cast<size_t>(size)});
     int bucket = static_cast<int>(crc % TILE_BUCKETS);
     t.entries.push_back({i, static_cast<int>(offset), crc, t.buckets[bucket]});
     t.buckets[bucket] = static_cast<int>(t.entries.size()) - 1;
@@ -299,7 +299,7 @@ int match_tile(Assembler& as, std::span<const uint8_t> bytes) {
   uint32_t crc = tile_crc(bytes);
   for (int e = t.buckets[crc % TILE_BUCKETS]; e >= 0; e = t.entries[e].next) {
     const TileIndex::Entry& entry = t.entries[e];
-    if (entry.crc == crc && std::memcmp(as.rom.image.data() + entry.offset, bytes.data(), bytes.size()) == 0)
+    if (entry.crc == crc && std::memcmp(as.rom.image.range(entry.offset, bytes.size()), bytes.data(), bytes.size()) == 0)
       return entry.number;
   }
   return -1;

@@ -7,9 +7,24 @@
 
 namespace wright {
 
+void LazyBanks::reset() {
+  bytes_.reset(new uint8_t[ROM_SIZE]);  // not initialised: the pages stay untouched
+  filled_.fill(false);
+}
+
+void LazyBanks::fill(size_t bank) const {
+  std::memset(bytes_.get() + bank * BANK_SIZE, 0xFF, BANK_SIZE);
+  filled_[bank] = true;
+}
+
+uint8_t* LazyBanks::range(size_t start, size_t size) const {
+  for (size_t bank = start / BANK_SIZE; bank < ROM_BANKS && bank * BANK_SIZE < start + size; bank++) ready(bank);
+  return bytes_.get() + start;
+}
+
 void init_rom_image(Assembler& as) {
-  as.rom.image.assign(ROM_SIZE, 0xFF);
-  as.rom.map.assign(ROM_SIZE, 0xFF);
+  as.rom.image.reset();
+  as.rom.map.reset();
 }
 
 void reset_location(Assembler& as) {
@@ -77,10 +92,10 @@ void put_buffer(Assembler& as, const uint8_t* data, int size) {
     }
     if (as.final_pass()) {
       if (data)
-        std::memcpy(&rom.image[start], data, size);
+        std::memcpy(rom.image.range(start, size), data, size);
       else
-        std::memset(&rom.image[start], 0, size);
-      std::memset(&rom.map[start], map_mark(rom), size);
+        std::memset(rom.image.range(start, size), 0, size);
+      std::memset(rom.map.range(start, size), map_mark(rom), size);
     }
   }
   int end = rom.location_counter + size;

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,9 +13,32 @@ namespace wright {
 
 struct Symbol;
 
+// ROM_SIZE bytes that read as 0xFF until written. A bank is filled when one of its bytes is
+// first reached, so a small program neither fills nor touches the memory of the whole ROM
+// (filling it was most of the time of a one-line program).
+class LazyBanks {
+ public:
+  void reset();
+  uint8_t& operator[](size_t index) const {
+    ready(index / BANK_SIZE);
+    return bytes_[index];
+  }
+  // `size` bytes from `start`, every bank of them filled.
+  uint8_t* range(size_t start, size_t size) const;
+  size_t size() const { return bytes_ ? ROM_SIZE : 0; }
+
+ private:
+  void ready(size_t bank) const {
+    if (!filled_[bank]) fill(bank);
+  }
+  void fill(size_t bank) const;
+  std::unique_ptr<uint8_t[]> bytes_;
+  mutable std::array<bool, ROM_BANKS> filled_{};
+};
+
 struct RomState {
-  std::vector<uint8_t> image;  // ROM_SIZE bytes, 0xFF where never written
-  std::vector<uint8_t> map;    // page * 32 + section per written byte, 0xFF elsewhere
+  LazyBanks image;  // 0xFF where never written
+  LazyBanks map;    // page * 32 + section per written byte, 0xFF elsewhere
   int current_section = SECTION_CODE;
   int current_bank = 0;
   int location_counter = 0;

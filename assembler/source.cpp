@@ -11,11 +11,14 @@ namespace wright {
 
 namespace {
 
-bool read_whole_file(std::FILE* file, std::string& text) {
-  text.clear();
+// `size` is what the file system said; a file that grew meanwhile is read to its end.
+bool read_whole_file(std::FILE* file, size_t size, std::string& text) {
+  text.resize(size);
+  size_t have = size == 0 ? 0 : std::fread(text.data(), 1, size, file);
+  text.resize(have);
   char chunk[65536];
   size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
+  while (have == size && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
   return !std::ferror(file);
 }
 
@@ -49,7 +52,9 @@ void build_include_path(Assembler& as, const char* value) {
   }
 }
 
-FilePtr open_on_path(const Assembler& as, const std::string& name, const char* mode) {
+namespace {
+
+FilePtr find_on_path(const Assembler& as, const std::string& name, const char* mode) {
   if (FilePtr file = open_regular(name, mode)) return file;
   // An absolute name joined to a directory can never be found.
   if (!name.empty() && name.front() == '/') return nullptr;
@@ -59,6 +64,19 @@ FilePtr open_on_path(const Assembler& as, const std::string& name, const char* m
   }
   if (as.src.library_dir.empty()) return nullptr;
   return open_regular(as.src.library_dir + name, mode);
+}
+
+}  // namespace
+
+FilePtr open_on_path(Assembler& as, const std::string& name, const char* mode) {
+  FilePtr file = find_on_path(as, name, mode);
+  struct stat st {};
+  if (file && ::fstat(fileno(file.get()), &st) == 0) {
+    const FileIdentity id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
+    std::vector<FileIdentity>& opened = as.src.opened;
+    if (std::find(opened.begin(), opened.end(), id) == opened.end()) opened.push_back(id);
+  }
+  return file;
 }
 
 std::string_view extension_of(std::string_view name) {
@@ -95,21 +113,30 @@ int push_source(Assembler& as, const std::string& given) {
       return 1;
     }
   }
-  FilePtr file = open_on_path(as, name, "rb");
-  if (!file) return -1;
-  struct stat st {};
-  if (::fstat(fileno(file.get()), &st) != 0) return -1;
-  if (st.st_size > SOURCE_FILE_MAX) {
-    if (src.stack.empty())
-      as.out << "Input file '" << name << "' is too large, max. 64 MB!\n";
-    else
-      report_error(as, "Include file too large, max. 64 MB!");
+  if (!src.stack.empty() && ++src.includes_opened > src.limits.includes) {
+    report_fatal(as, "Too many include files opened, max. " + std::to_string(src.limits.includes) + " per run!");
     return 1;
   }
   SourceLevel level;
-  if (!read_whole_file(file.get(), level.text)) return -1;
-  const FileIdentity id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-  if (std::find(src.opened.begin(), src.opened.end(), id) == src.opened.end()) src.opened.push_back(id);
+  if (auto known = src.texts.find(name); known != src.texts.end()) {
+    level.text = known->second;
+  } else {
+    FilePtr file = open_on_path(as, name, "rb");
+    if (!file) return -1;
+    struct stat st {};
+    if (::fstat(fileno(file.get()), &st) != 0) return -1;
+    if (st.st_size > SOURCE_FILE_MAX) {
+      if (src.stack.empty())
+        as.out << "Input file '" << name << "' is too large, max. 64 MB!\n";
+      else
+        report_error(as, "Include file too large, max. 64 MB!");
+      return 1;
+    }
+    auto text = std::make_shared<std::string>();
+    if (!read_whole_file(file.get(), static_cast<size_t>(st.st_size), *text)) return -1;
+    level.text = text;
+    src.texts.emplace(name, std::move(text));
+  }
   level.if_depth = as.cond.cond_depth;
   level.name = name;
   src.stack.push_back(std::move(level));
@@ -143,8 +170,50 @@ void rewind_source(Assembler& as) {
   as.src.stack.front().line_number = 0;
 }
 
+namespace {
+
+// Copies the text of one source line (without its end) from column SOURCE_TEXT; tabs become
+// blanks up to the next stop. The line is cut (and an error reported) past SOURCE_LINE_MAX
+// characters; a NUL byte is reported too, since it would end the line where it stands.
+void store_line(Assembler& as, char* line, const char* text, size_t length, bool plain) {
+  if (plain && length <= static_cast<size_t>(SOURCE_LINE_MAX)) {
+    std::memcpy(line + SOURCE_TEXT, text, length);
+    line[SOURCE_TEXT + length] = '\0';
+    return;
+  }
+  int col = SOURCE_TEXT;
+  bool nul = false;
+  const size_t kept = std::min(length, static_cast<size_t>(SOURCE_LINE_MAX));
+  for (size_t i = 0; i < kept; i++) {
+    size_t run = i;
+    while (run < kept && text[run] != '\t' && text[run] != '\0') run++;
+    std::memcpy(line + col, text + i, run - i);
+    col += static_cast<int>(run - i);
+    i = run;
+    if (i == kept) break;
+    if (text[i] == '\0') {
+      nul = true;
+      line[col++] = ' ';
+      continue;
+    }
+    const int stop = SOURCE_TEXT + ((col - SOURCE_TEXT) / 8 + 1) * 8;
+    while (col < stop) line[col++] = ' ';
+  }
+  line[col] = '\0';
+  if (length > kept) {
+    report_error(as, "Line too long!");
+    line[SOURCE_TEXT] = '\0';  // a cut line would assemble into something else
+  } else if (nul) {
+    report_error(as, "NUL character in line!");
+    line[SOURCE_TEXT] = '\0';  // what follows it would be assembled as if it were a line of its own
+  }
+}
+
+}  // namespace
+
 int next_line(Assembler& as) {
   char* line = as.lb();
+  SourceState& src = as.src;
   for (;;) {
     // the prefix is blank; the text ends at its zero
     std::memset(line, ' ', SOURCE_TEXT);
@@ -155,46 +224,39 @@ int next_line(Assembler& as) {
       m.active = m.saved[--m.macro_depth];
       if (m.macro_depth == 0) m.macro_expanding = false;
     }
+    if ((m.macro_expanding || src.stack.back().pos < src.stack.back().text->size()) &&
+        ++src.lines_read > src.limits.lines) {
+      report_fatal(as, "Too many lines assembled, max. " + std::to_string(src.limits.lines) + " per run!");
+      return -1;
+    }
     if (m.macro_expanding) return build_macro_line(as) ? 0 : -1;
 
-    SourceLevel& level = as.src.stack.back();
-    if (level.pos >= level.text.size()) {
+    SourceLevel& level = src.stack.back();
+    const std::string& text = *level.text;
+    if (level.pos >= text.size()) {
       if (pop_source(as) < 0) return -1;
       continue;
     }
     level.line_number++;
     put_line_number(line, level.line_number);
 
-    const std::string& text = level.text;
-    size_t p = level.pos;
-    int col = SOURCE_TEXT;
-    int kept = 0;
-    bool too_long = false;
-    while (p < text.size()) {
-      char c = text[p++];
-      if (c == '\n') break;
-      if (c == '\r') {
-        if (p < text.size() && text[p] == '\n') p++;
-        break;
-      }
-      if (kept == SOURCE_LINE_MAX) {
-        too_long = true;
-        continue;
-      }
-      kept++;
-      if (c == '\t') {
-        int stop = SOURCE_TEXT + ((col - SOURCE_TEXT) / 8 + 1) * 8;
-        while (col < stop) line[col++] = ' ';
-        continue;
-      }
-      line[col++] = c;
+    const char* begin = text.data() + level.pos;
+    const char* end = text.data() + text.size();
+    const char* stop = begin;
+    bool plain = true;  // neither a tab nor a NUL
+    for (; stop < end; stop++) {
+      const unsigned char c = static_cast<unsigned char>(*stop);
+      if (c > '\r') continue;  // one test for nearly every character
+      if (c == '\n' || c == '\r') break;
+      if (c == '\t' || c == '\0') plain = false;
+    }
+    size_t p = static_cast<size_t>(stop - text.data());
+    if (p < text.size()) {
+      if (text[p] == '\r' && p + 1 < text.size() && text[p + 1] == '\n') p++;
+      p++;
     }
     level.pos = p;
-    line[col] = '\0';
-    if (too_long) {
-      report_error(as, "Line too long!");
-      line[SOURCE_TEXT] = '\0';  // a cut line would assemble into something else
-    }
+    store_line(as, line, begin, static_cast<size_t>(stop - begin), plain);
     return 0;
   }
 }

@@ -3,7 +3,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "types.h"
@@ -22,8 +24,15 @@ constexpr int64_t SOURCE_FILE_MAX = 64 << 20;
 // Characters of a source line that are kept; a longer line is reported.
 constexpr int SOURCE_LINE_MAX = 1023;
 
+// Work one run may do, far above any real program: input that multiplies itself (macros
+// calling macros, includes of includes) stops here instead of running for hours.
+struct SourceLimits {
+  long lines = 10'000'000;  // lines assembled, expanded macro lines included, both passes
+  long includes = 100'000;  // include files opened, both passes
+};
+
 struct SourceLevel {
-  std::string text;      // the whole file
+  std::shared_ptr<const std::string> text = std::make_shared<const std::string>();  // the whole file, read once per run
   size_t pos = 0;        // next character to read
   int line_number = 0;
   int if_depth = 0;
@@ -35,7 +44,12 @@ struct SourceState {
   std::array<std::string, 10> include_path;
   std::string library_dir;  // the shipped run-time library, searched last; empty: none
   std::vector<SourceLevel> stack;  // at most MAX_INCLUDE_DEPTH levels
-  std::vector<FileIdentity> opened;  // every source file read, so no output replaces one
+  std::vector<FileIdentity> opened;  // every file the run read, so no output replaces one
+  // Include files by the name they were opened with: the second pass reads the same text.
+  std::unordered_map<std::string, std::shared_ptr<const std::string>> texts;
+  SourceLimits limits;
+  long lines_read = 0;
+  long includes_opened = 0;
 };
 
 constexpr int INCLUDE_PATH_ENTRIES = 10;
@@ -43,8 +57,9 @@ constexpr int PATH_ENTRY_MAX = 127;
 
 void build_include_path(Assembler& as, const char* value);
 // Opens `name` as given, then behind each include-path entry; only regular files are
-// opened (a device or a pipe could block or never end).
-FilePtr open_on_path(const Assembler& as, const std::string& name, const char* mode);
+// opened (a device or a pipe could block or never end). Every file opened is remembered, so
+// that no output of the run replaces it.
+FilePtr open_on_path(Assembler& as, const std::string& name, const char* mode);
 // The extension of a name, from its last dot, or "" when a directory separator follows that dot.
 std::string_view extension_of(std::string_view name);
 inline bool has_extension(std::string_view name) { return !extension_of(name).empty(); }

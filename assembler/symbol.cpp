@@ -180,6 +180,11 @@ int define_label(Assembler& as, int32_t value, bool is_address) {
   } else {
     bool bank_moved = is_address && rom.current_bank < as.drv.bank_limit &&
                       as.drv.bank_base + rom.current_bank != s->bank;
+    if (s->value != value && as.expr.self_reference == s) {
+      // its first-pass value came from itself while it was still undefined
+      report_error(as, "Symbol '" + s->name + "' depends on itself!");
+      return -1;
+    }
     if (s->value != value || bank_moved) {
       report_fatal(as, "Internal error[1]!");
       return -1;

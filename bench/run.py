@@ -17,7 +17,15 @@ The second program is heavy with symbols: nearly every line carries a label, a t
 instructions refer to one, and constants and local labels are many, so that it measures the
 symbol lookups rather than the macro expansions.
 
+With --peers it compares instead with the fast assemblers of Debian (64tass, acme, dasm) on
+the program shapes of shapes.py: the same program in each syntax, the same bytes out (checked),
+runs interleaved (one of each tool in turn), the minimum processor time of each tool counted,
+and for each shape the ratio of the fastest peer's time to ours (above 1: we are faster).
+A peer that is not installed is skipped with a note; acme writes at most 64 KB and xa65 has a
+16-bit address space too, so acme runs only where the program fits and xa65 not at all.
+
 usage: bench/run.py [--lines N] [--runs N] [--pcewright PATH] [--keep DIR] [--check]
+       bench/run.py --peers [--shape NAME] [--lines N] [--runs N] [--pcewright PATH] [--keep DIR] [--check]
 """
 import argparse
 import os
@@ -25,7 +33,8 @@ import shutil
 import sys
 import tempfile
 
-from timing import measure
+from timing import measure, run as run_once
+import shapes
 
 BLOCK_BYTES = 104       # upper bound of the bytes one block of code produces
 BANK_BUDGET = 7800      # bytes placed in a bank before the next one starts
@@ -269,6 +278,74 @@ def compare(name, t, last_bank, extra_files, pcewright, runs, keep):
     return max(wall_ratio, cpu_ratio), peak_ours / 1024
 
 
+PEERS = {
+    'tass': ('64tass', lambda main: ['64tass', '-X', '--nostart', '-q', '-o', 'out.tass.bin', main], 'out.tass.bin'),
+    'acme': ('acme', lambda main: ['acme', '-f', 'plain', '-o', 'out.acme.bin', main], 'out.acme.bin'),
+    'dasm': ('dasm', lambda main: ['dasm', main, '-f3', '-oout.dasm.bin'], 'out.dasm.bin'),
+}
+ACME_MAX = 65536
+
+
+def compare_peers(name, what, program, pcewright, runs, keep):
+    """Times one shape with pcewright and every peer found; returns (ratio, peak MB, row)."""
+    work = os.path.join(keep, name) if keep else tempfile.mkdtemp(prefix=f'wright-peers-{name}-')
+    os.makedirs(work, exist_ok=True)
+    tools = {'ours': [os.path.abspath(pcewright), '-raw', program.write(work, 'ours')]}
+    outputs = {'ours': 'main.pce'}
+    notes = []
+    for syntax, (tool, command, output) in PEERS.items():
+        if not shutil.which(tool):
+            notes.append(f'{tool} not installed')
+            continue
+        if syntax == 'acme' and program.size() > ACME_MAX:
+            notes.append('acme: more than 64 KB')
+            continue
+        tools[syntax] = command(program.write(work, syntax))
+        outputs[syntax] = output
+    best = {}
+    peak = 0
+    for _ in range(runs):
+        for syntax, command in tools.items():
+            failed = assembler_failed if syntax == 'ours' else (lambda text: False)
+            _, used, rss = run_once(command, work, failed)
+            best[syntax] = min(best.get(syntax, used), used)
+            if syntax == 'ours':
+                peak = max(peak, rss)
+    with open(os.path.join(work, outputs['ours']), 'rb') as f:
+        ours = f.read()
+    for syntax in tools:
+        with open(os.path.join(work, outputs[syntax]), 'rb') as f:
+            if f.read() != ours:
+                sys.exit(f'{name}: {PEERS[syntax][0]} wrote other bytes than pcewright (in {work})')
+    lines = sum(len('\n'.join(f['ours']).split('\n')) for f in program.files.values())
+    peers = {PEERS[s][0]: t for s, t in best.items() if s != 'ours'}
+    fastest = min(peers, key=peers.get)
+    ratio = peers[fastest] / max(best['ours'], 1e-4)
+    print(f'{name}: {what}; {lines} lines in {len(program.files)} files, {len(ours) // 1024} KB, in {work}')
+    print(f'  pcewright {best["ours"] * 1000:7.1f} ms, peak {peak / 1024:.1f} MB; '
+          + ', '.join(f'{tool} {t * 1000:.1f} ms' for tool, t in peers.items())
+          + (f' ({"; ".join(notes)})' if notes else ''))
+    print(f'  ratio {ratio:.2f} against {fastest}')
+    if not keep:
+        shutil.rmtree(work)
+    row = f'| {what} | {best["ours"] * 1000:.0f} ms | {fastest} {peers[fastest] * 1000:.0f} ms | {ratio:.2f} |'
+    return ratio, peak / 1024, row
+
+
+def main_peers(opts):
+    chosen = [s for s in shapes.SHAPES if not opts.shape or s[0] in opts.shape.split(',')]
+    results = []
+    for name, what, generate_shape in chosen:
+        results.append(compare_peers(name, what, generate_shape(opts.lines), opts.pcewright, opts.runs, opts.keep))
+    print('\n| program shape | pcewright | fastest peer | ratio |\n|---|---|---|---|')
+    for _, _, row in results:
+        print(row)
+    if opts.check:
+        bad = [row for ratio, peak, row in results if ratio < 1.0 or peak > 64]
+        if bad:
+            sys.exit('slower than the fastest peer or above 64 MB:\n' + '\n'.join(bad))
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
@@ -278,7 +355,13 @@ def main():
     parser.add_argument('--keep', help='generate into this directory and keep it')
     parser.add_argument('--check', action='store_true',
                         help='fail unless pcewright is 20 times faster within 64 MB on both programs')
+    parser.add_argument('--peers', action='store_true', help='compare with 64tass, acme and dasm on every shape')
+    parser.add_argument('--shape', help='with --peers: only these shapes (names separated by commas)')
     opts = parser.parse_args()
+    if opts.peers:
+        if not os.access(opts.pcewright, os.X_OK):
+            sys.exit(f'{opts.pcewright} not found; build it with make')
+        return main_peers(opts)
 
     pcewright = os.path.abspath(opts.pcewright)
     for tool in ('ca65', 'ld65'):

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "harness.h"
+#include "pcx_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -125,6 +126,39 @@ TEST(Files, SourcesAreNeverOverwritten) {
         << run.out;
     EXPECT_EQ(run.text(c.input), text);
     EXPECT_EQ(files_in(s.dir()), before);
+  }
+}
+
+// Files read as data (binary includes, pictures, S-records) are sources too: none is
+// replaced by an output of the run that read it.
+TEST(Files, DataFilesAreNeverOverwritten) {
+  const std::vector<uint8_t> picture = pcx_picture(8, 8, [](int x, int) { return x & 3; });
+  const std::string record = "S205E0000119\nS804000000FB\n";
+  struct Case {
+    std::vector<std::string> args;
+    const char* line;  // reads `data`
+    const char* data;
+    std::vector<uint8_t> content;
+  } cases[] = {
+      {{"game.asm"}, "\t.incbin \"game.sym\"\n", "game.sym", hex("01 02 03")},
+      {{"game.asm"}, "\t.incbin \"game.pce\"\n", "game.pce", hex("01 02 03")},
+      {{"-mx", "game.asm"}, "\t.incbin \"game.mx\"\n", "game.mx", {record.begin(), record.end()}},
+      {{"game.asm"}, "\t.incchr \"game.sym\", 0, 0, 1, 1\n", "game.sym", picture},
+      {{"-l", "2", "game.asm"}, "\t.incchr \"game.lst\", 0, 0, 1, 1\n", "game.lst", picture},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    Scratch s;
+    s.write_bytes(c.data, c.content);
+    s.write("game.asm", std::string(PROGRAM) + c.line);
+    const int count = files_in(s.dir());
+    auto run = s.run(c.args);
+    EXPECT_EQ(run.status, 1) << run.out;
+    EXPECT_NE(run.out.find("Output file '" + std::string(c.data) + "' is a source of this program: nothing written!\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(run.bytes(c.data), c.content);
+    EXPECT_EQ(files_in(s.dir()), count);
   }
 }
 

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <memory>
 #include <sstream>
 
+#include "assembler.h"
 #include "driver.h"
 
 namespace fs = std::filesystem;
@@ -79,7 +81,17 @@ Run Scratch::run(const std::vector<std::string>& args, const std::string& progra
       auto it = env.find(name);
       return it == env.end() ? nullptr : it->second.c_str();
     };
-    result.status = run_assembler(argv, out, lookup, out, library_root.value_or(shipped_library_root()));
+    const std::string root = library_root.value_or(shipped_library_root());
+    if (limits) {
+      std::string name;
+      auto as = std::make_unique<Assembler>(profile_for_program(program, &name), out);
+      as->drv.program_name = name;
+      as->drv.err = &out;
+      as->src.limits = *limits;
+      result.status = run_assembler(*as, argv, lookup, root);
+    } else {
+      result.status = run_assembler(argv, out, lookup, out, root);
+    }
   }
   result.out = out.str();
   return result;

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "source.h"
+
 namespace wright::test {
 
 struct Run {
@@ -38,6 +40,8 @@ class Scratch {
   // Where the run-time libraries are searched: unset, beside the test program as the
   // tools do; empty, nowhere (as an installation without them).
   std::optional<std::string> library_root;
+  // The run's bounds on total work, when a test lowers them.
+  std::optional<SourceLimits> limits;
   // Runs the assembler in the scratch directory; args exclude the program name.
   Run run(const std::vector<std::string>& args, const std::string& program = "pcewright",
           const std::map<std::string, std::string>& env = {});

@@ -186,6 +186,20 @@ TEST(Srecords, PlacedByTheirAddresses) {
   EXPECT_EQ(slice(image, 3 * BANK + 0x106, 3), hex("4D 41 50")) << "a map file is plain data for now";
 }
 
+// A record is as long as its count says: the longest (count $FF, 251 data bytes) is read whole.
+TEST(Srecords, LongestRecordIsReadWhole) {
+  std::vector<uint8_t> data = pattern(251);
+  Scratch s;
+  s.write("long.mx", s2(0xC000, data) + s2(0xC000 + 251, {0xEA}) + "S804000000FB\n");
+  s.write("a.asm", " .incbin \"long.mx\"\n");
+  Result run = s.run({"-raw", "a.asm"});
+  EXPECT_EQ(run.status, 0) << run.out;
+  auto image = run.bytes("a.pce");
+  ASSERT_EQ(image.size(), static_cast<size_t>(BANK)) << run.out;
+  EXPECT_EQ(slice(image, 0, 251), data);
+  EXPECT_EQ(image[251], 0xEA);
+}
+
 TEST(Srecords, BadRecordsStopTheFile) {
   struct Case {
     const char* what;

@@ -167,7 +167,7 @@ TEST(Mml, WorkAreaLimit) {
   EXPECT_EQ(std::vector<uint8_t>(image.begin() + 8188, image.begin() + 8192), hex("00 E0 FC FF"));
 
   Result over = assemble(source(4094));
-  EXPECT_TRUE(over.reported("Internal error: MML buffer too small!")) << over.out.substr(0, 2000);
+  EXPECT_TRUE(over.reported("MML tune too long, max. 8192 bytes per .mml directive!")) << over.out.substr(0, 2000);
 }
 
 // The compiler never writes beyond the space it is given, and stops before a command that may not fit.
@@ -187,7 +187,7 @@ TEST(Mml, CompilerStaysInsideItsSpace) {
     std::vector<uint8_t> space(static_cast<size_t>(c.space));
     out.str("");
     EXPECT_EQ(compile_mml(as, state, space.data(), c.space, c.text), c.written);
-    EXPECT_EQ(out.str().find("Internal error: MML buffer too small!") != std::string::npos, c.written < 0);
+    EXPECT_EQ(out.str().find("MML tune too long, max. 8192 bytes per .mml directive!") != std::string::npos, c.written < 0);
   }
 }
 

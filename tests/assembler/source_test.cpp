@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 
 #include "assembler.h"
@@ -135,6 +136,72 @@ TEST(Source, UnclosedBlocksAtEndOfFile) {
   s.write("inc.asm", "\t.endif\n");
   auto run = s.run({"main.asm"});
   EXPECT_TRUE(run.reported("Incomplete IF/ENDIF statement!")) << run.out;
+}
+
+// A NUL byte would end the line where it stands; it is reported on its line instead, and
+// nothing of that line is assembled.
+TEST(Source, NulByteIsAnErrorOnItsLine) {
+  const std::string cases[] = {
+      std::string("\tlda #1\0\tsta $2000", 18),
+      std::string("lab\0el:", 7),
+      std::string("\t.db 2 ; a comment\0", 19),
+      std::string("\0", 1),
+  };
+  for (const std::string& line : cases) {
+    SCOPED_TRACE(line);
+    auto run = assemble("\t.org $8000\n" + line + "\n\t.db 1\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("    2  "), std::string::npos) << run.out;
+    EXPECT_TRUE(run.reported("NUL character in line!")) << run.out;
+    EXPECT_EQ(count_of(run.out, "NUL character in line!"), 1u) << "once, in the first pass";
+  }
+}
+
+// Total work is bounded: every line counts, expanded macro lines and both passes included,
+// and so does every include file opened. A program that stays within the bounds is untouched.
+TEST(Source, TotalWorkIsBounded) {
+  const std::string macros =
+      "inner\t.macro\n\t.db 1\n\t.endm\n"
+      "outer\t.macro\n\tinner\n\tinner\n\t.endm\n"
+      "\t.org $8000\n\touter\n\touter\n";  // 10 lines in the file, 2 * (2 + 2 * 1) expanded
+  struct Case {
+    const char* what;
+    std::string main;
+    std::map<std::string, std::string> includes;
+    SourceLimits limits;
+    const char* message;  // null: assembled
+  } cases[] = {
+      {"lines at the limit", macros, {}, {2 * (8 + 10), 100}, nullptr},
+      {"one line more", macros, {}, {2 * (8 + 10) - 1, 100}, "Too many lines assembled, max. 35 per run!"},
+      {"first pass", macros, {}, {8, 100}, "Too many lines assembled, max. 8 per run!"},
+      {"includes at the limit",
+       "\t.include \"b.asm\"\n\t.include \"b.asm\"\n",
+       {{"b.asm", "\t.include \"c.asm\"\n\t.include \"c.asm\"\n\t.include \"c.asm\"\n"}, {"c.asm", "\t.db 3\n"}},
+       {1000, 2 * (2 + 6)},
+       nullptr},
+      {"one include more",
+       "\t.include \"b.asm\"\n\t.include \"b.asm\"\n",
+       {{"b.asm", "\t.include \"c.asm\"\n\t.include \"c.asm\"\n\t.include \"c.asm\"\n"}, {"c.asm", "\t.db 3\n"}},
+       {1000, 2 * (2 + 6) - 1},
+       "Too many include files opened, max. 15 per run!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s;
+    s.write("main.asm", c.main);
+    for (const auto& [name, text] : c.includes) s.write(name, text);
+    s.limits = c.limits;
+    auto run = s.run({"-raw", "main.asm"});
+    if (!c.message) {
+      EXPECT_EQ(run.status, 0) << run.out;
+      EXPECT_TRUE(run.exists("main.pce"));
+      continue;
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.reported(c.message)) << run.out;
+    EXPECT_EQ(count_of(run.out, "Too many"), 1u) << run.out;
+    EXPECT_FALSE(run.exists("main.pce"));
+  }
 }
 
 TEST(Source, BinaryGarbageDoesNotCrash) {

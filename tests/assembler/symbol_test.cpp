@@ -69,6 +69,22 @@ TEST(Symbol, PhaseErrorInTheFinalPass) {
   EXPECT_TRUE(run.reported("Internal error[1]!")) << run.out;
 }
 
+// A constant defined from its own value gets a value in the first pass from itself while
+// still undefined, and another in the final pass: that is the user's mistake, said as such.
+TEST(Symbol, ConstantThatDependsOnItself) {
+  const ReportCase cases[] = {
+      {"a1 = a1 + 1\n", "Symbol 'a1' depends on itself!"},
+      {"count .equ count * 2 + 3\n", "Symbol 'count' depends on itself!"},
+      {"base = 4\nnext = next * 2 + base\n", "Symbol 'next' depends on itself!"},
+  };
+  for (const ReportCase& c : cases) {
+    auto run = assemble(c.source);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.reported(c.message)) << c.source << run.out;
+    EXPECT_FALSE(run.reported("Internal error[1]!")) << run.out;
+  }
+}
+
 TEST(Symbol, PredefinedValuesInTheFinalPass) {
   auto run = assemble(
       "\t.bss\n\t.ds 16\n\t.code\n\t.bank 2\n\t.org $8000\n"
