@@ -15,7 +15,8 @@ taken again until the screen shows more, up to --timeout seconds (default 90). W
 --until-steady they are taken until two in a row are the same (and not flat).
 --record also records what the console plays (48000 Hz, 16-bit stereo) until the
 recording holds SECONDS of sound; the wait is counted in the console's time, so a
-busy machine only makes it last longer. The snapshot is taken after that.
+busy machine only makes it last longer. The snapshot is taken after that, as it is
+(a program may play on a blank screen).
 Exit status 0 when OUT.png (and OUT.wav) were written, 1 otherwise.
 
 Test scripts import this file and call capture(), which also takes conditions written in
@@ -222,6 +223,9 @@ def capture(rom, out, wait=3.0, keys=(), cdbios=None, until=None, ready=None,
                 time.sleep(float(hold or 0.2))
                 subprocess.run(["xdotool", "keyup", "--window", win, key], env=env)
                 time.sleep(0.2)
+        if record and until is None:
+            # the sound is what is waited for; a program may play on a blank screen
+            until = lambda png: True  # noqa: E731
         if until == "steady":
             def cond(png, prev):
                 return prev is not None and not flat(png) and same_picture(png, prev)

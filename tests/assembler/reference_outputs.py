@@ -104,6 +104,13 @@ def main():
     record = '--record' in sys.argv[3:]
     work = tempfile.mkdtemp(prefix='wright-reference-')
     try:
+        # the programs alone, without the run-time library beside them, as when the list was
+        # recorded: a library's ipl.bin would change what a CD case without one gives
+        alone = os.path.join(work, 'bin')
+        os.mkdir(alone)
+        for tool in ('pcewright', 'neswright'):
+            shutil.copy2(os.path.join(bin_dir, tool), os.path.join(alone, tool))
+        bin_dir = alone
         sums = []
         all_cases = cases(source) + generated(os.path.join(work, 'generated'), source)
         for index, case in enumerate(all_cases):
