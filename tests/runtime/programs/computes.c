@@ -24,7 +24,11 @@ main() {
 	i = 3; poke(&g, i < 16 ? 0x1F : 0); check(g == 0x1F);
 	poke(&g, (a ? 2 : 3) + (b ? 1 : 40)); check(g == 42);
 	g = 0; pokew(&g, (a && b) ? 1 : (a || b) ? 0x1234 : 3); check(g == 0x1234);
-	put_number(a > 1 ? 5 : 6, 1, 0, 3); check(1);
+	/* these hang the console when the labels stay behind */
+	put_number(a > 1 ? 5 : 6, 1, 0, 3);
+	put_number(twice(a ? 1 : 2) + (b || a) + (b && a), 3, 2, 3);
+	put_string(a ? "YES" : "NO", 6, 3);
+	check(1);
 	/* 6: a store to a char has the char's value */
 	i = c = 300; check(i == 44); check(c == 44);
 	c = 100; check((c += 200) == 44);
