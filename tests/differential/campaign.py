@@ -26,7 +26,7 @@ def run_keldra(a, root, font, work, seed, program, expected, levels):
     source = df.write_program(os.path.join(work, name), name,
                               df.gen.keldra_text(program, expected, seed))
     jobs, errors = df.keldra_jobs(a.bin, work, source, levels)
-    results = [(level, None, e) for level, e in errors]
+    results = [(level, [], e) for level, e in errors]
     results += df.judge(root, font, len(expected), jobs)
     return source, results
 
@@ -50,8 +50,9 @@ def main():
     counts = {"programs": 0, "functions": 0, "runs": 0, "disagreeing programs": 0,
               "disagreeing functions": 0, "reference disagreements (cc65 vs model)": 0,
               "reference disagreements where keldra agrees with the model": 0,
-              "generator failures": 0}
+              "generator failures": 0, "seeds retried (no picture from the emulator)": 0}
     seed = a.first_seed
+    retried = {}
     log = open(os.path.join(out, "campaign.log"), "a")
 
     def note(text):
@@ -71,9 +72,17 @@ def main():
         source, results = run_keldra(a, root, font, work, seed, program, expected, levels)
         bad = {}
         whole = []
+        if any(red is None for _, red, _ in results) and retried.get(seed, 0) < 3:
+            retried[seed] = retried.get(seed, 0) + 1
+            # no picture from the emulator (a loaded machine): no verdict, the seed comes again
+            counts["seeds retried (no picture from the emulator)"] += 1
+            note("seed %d: no picture from the emulator, taken again" % seed)
+            df.rc.shutil.rmtree(work, ignore_errors=True)
+            time.sleep(30)
+            continue
         for level, red, problem in results:
             counts["runs"] += 1
-            if red is None or problem:
+            if problem:
                 whole.append("-O%d: %s" % (level, problem))
             for k in red or []:
                 bad.setdefault(k, []).append(level)

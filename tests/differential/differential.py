@@ -35,20 +35,22 @@ def keldra_jobs(bin_dir, work, source, levels):
     return jobs, errors
 
 
-def judge(root, font, count, jobs):
+def judge(root, font, count, jobs, later=(8, 20, 40)):
     """For each (level, job): (level, sorted indexes of functions that disagree, problem).
-    A program that did not finish or shows broken blocks disagrees as a whole."""
+    A program that did not finish or shows broken blocks disagrees as a whole; red is None
+    when the emulator gave no picture at all (not a verdict on the program). A busy machine
+    runs the emulator late, so an unfinished program is taken again after each of `later`
+    seconds."""
     out = []
     snaps = rc.snap_all(root, [j for _, j in jobs])
     for (level, job), error in zip(jobs, snaps):
+        for wait in later:
+            if not error and "DONE" in rc.read_text(job[1], 1, font):
+                break
+            error = rc.snap(root, job[0], job[1], wait)
         if error:
             out.append((level, None, error))
             continue
-        if "DONE" not in rc.read_text(job[1], 1, font):
-            error = rc.snap(root, job[0], job[1], 8)
-            if error:
-                out.append((level, None, error))
-                continue
         green, red, problems = rc.read_checks(job[1])
         if "DONE" not in rc.read_text(job[1], 1, font):
             problems.append("the program did not finish")
