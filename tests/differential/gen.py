@@ -58,6 +58,9 @@ class Frame:
     def owner(self, name):
         return self if name in self.vals else self.glob
 
+    def vals_of(self, name):
+        return self.owner(name).vals
+
     def get(self, name):
         return self.owner(name).vals[name]
 
@@ -198,7 +201,9 @@ class Unary:
         return self.e.reads()
 
 
-POINTERS = ("p", "q", "cp")
+# Each pointer points into one array, at an index from 0 to 3 between statements.
+POINTER_ARRAY = {"p": "la", "q": "la", "cp": "lc", "gp": "garr"}
+POINTERS = tuple(POINTER_ARRAY)
 
 
 def as_test(node):
@@ -325,6 +330,27 @@ class Deref:
         return r | {"*"}
 
 
+class Walk:
+    """*p++, *++p, *p-- or *--p: reads through a pointer and moves it."""
+
+    prec = 14
+
+    def __init__(self, ptr, delta, pre):
+        self.ptr, self.delta, self.pre = ptr, delta, pre
+
+    def c(self):
+        op = "++" if self.delta > 0 else "--"
+        return "*%s%s" % (op, self.ptr) if self.pre else "*%s%s" % (self.ptr, op)
+
+    def ev(self, f, p):
+        a, i = f.get(self.ptr)
+        f.vals_of(self.ptr)[self.ptr] = (a, i + self.delta)
+        return f.load(a, i + self.delta if self.pre else i)
+
+    def reads(self):
+        return {self.ptr, "*"}
+
+
 class Call:
     prec = 15
 
@@ -417,7 +443,24 @@ class PtrSet:
         return [ind + "%s = %s;" % (self.name, self.e.c())]
 
     def run(self, f, p):
-        f.vals[self.name] = self.e.ev(f, p)
+        f.vals_of(self.name)[self.name] = self.e.ev(f, p)
+
+
+class PtrMove:
+    """p += k, p -= k, p++, --p as a statement."""
+
+    def __init__(self, name, delta, form):
+        self.name, self.delta, self.form = name, delta, form
+
+    def lines(self, ind):
+        if self.form == 0:
+            return [ind + "%s %s= %d;" % (self.name, "+" if self.delta > 0 else "-", abs(self.delta))]
+        op = "++" if self.delta > 0 else "--"
+        return [ind + ("%s%s;" % (op, self.name) if self.form == 1 else "%s%s;" % (self.name, op))]
+
+    def run(self, f, p):
+        a, i = f.get(self.name)
+        f.vals_of(self.name)[self.name] = (a, i + self.delta)
 
 
 class Poke:
@@ -458,13 +501,7 @@ class For:
 
     def run(self, f, p):
         f.set(self.var, 0)
-        while f.get(self.var) < self.n:
-            try:
-                run_block(self.body, f, p)
-            except Break:
-                break
-            except Continue:
-                pass
+        while f.get(self.var) < self.n and loop_round(self.body, f, p):
             f.set(self.var, f.get(self.var) + 1)
 
 
@@ -487,12 +524,8 @@ class While:
         while (first and self.do) or f.get(self.var) < self.n:
             first = False
             f.set(self.var, f.get(self.var) + 1)
-            try:
-                run_block(self.body, f, p)
-            except Break:
+            if not loop_round(self.body, f, p):
                 break
-            except Continue:
-                pass
 
 
 class Switch:
@@ -569,10 +602,21 @@ def run_block(stmts, f, p):
         s.run(f, p)
 
 
+def loop_round(body, f, p):
+    """One round of a loop's body; False when it breaks out."""
+    try:
+        run_block(body, f, p)
+    except Break:
+        return False
+    except Continue:
+        pass
+    return True
+
+
 # ---- the program -------------------------------------------------------------------------
 
 GLOBALS = {"gi0": "int", "gi1": "int", "gi2": "int", "gc0": "char", "gc1": "char",
-           "garr": "int[]", "gcarr": "char[]"}
+           "garr": "int[]", "gcarr": "char[]", "gp": "int*"}
 # Locals of a test function. i, j, k count loops and are written by nothing else.
 LOCALS = {"a": "int", "b": "int", "c": "int", "d": "char", "e": "char", "s": "int",
           "i": "int", "j": "int", "k": "int", "la": "int[]", "lc": "char[]",
@@ -698,11 +742,11 @@ class Gen:
     def pointer_expr(self, scope, ptr):
         """A value for an int pointer into la (p, q) or a char pointer into lc (cp): index 0..3."""
         r = self.r
-        array = "la" if ptr != "cp" else "lc"
+        array = POINTER_ARRAY[ptr]
         k = r.random()
         if k < 0.45:
             return AddrOf(array, r.randint(0, 3), r.random() < 0.4)
-        if k < 0.65 and ptr != "cp":
+        if k < 0.65 and array == "la":
             return Cond(self.expr(scope, 1), Var("p"), AddrOf(array, r.randint(0, 3), False))
         if ptr != "cp" and r.random() < 0.5:
             return AddrOf(array, r.randint(0, 3), True)
@@ -717,7 +761,7 @@ class Gen:
         if k == 1:
             return Binary(r.choice(["<", "<=", ">", ">=", "==", "!="]), Var("p"), Var("q"))
         if k == 2:
-            return Unary("!", Var(r.choice(["p", "q", "cp"])))
+            return Unary("!", Var(r.choice(POINTERS)))
         if k == 3:
             return Binary(r.choice(["&&", "||"]), Var(r.choice(["p", "cp"])), self.expr(scope, depth - 1))
         if k == 4:
@@ -807,12 +851,18 @@ class Gen:
                 return ExprStmt(Assign(Var("s"), r.choice(["+", "^", "-"]), se))
             return ExprStmt(se)
         if k < 0.5 and "p" in scope:
-            ptr = r.choice(["p", "q", "cp"])
-            if r.random() < 0.5:
+            ptr = r.choice(POINTERS)
+            kind = r.random()
+            if kind < 0.3:
                 return PtrSet(ptr, self.pointer_expr(scope, ptr))
-            arr = "la" if ptr != "cp" else "lc"
-            return ExprStmt(Assign(Index(arr, Const(r.randint(0, 7))), "", self.expr(scope, 2))) \
-                if r.random() < 0.3 else ExprStmt(Assign(self.deref_target(ptr), "", self.expr(scope, 2)))
+            if kind < 0.5:
+                return self.walk(scope, ptr)
+            arr = POINTER_ARRAY[ptr]
+            op = r.choice(["", "", "+", "-", "^", "|"])
+            return ExprStmt(Assign(Index(arr, Const(r.randint(0, 7))), op, self.expr(scope, 2))) \
+                if kind < 0.6 else ExprStmt(Assign(self.deref_target(ptr), op, self.expr(scope, 2))) \
+                if kind < 0.85 else ExprStmt(IncDec(self.deref_target(ptr), r.choice(["++", "--"]),
+                                                    r.random() < 0.5))
         if k < 0.56:
             word = r.random() < 0.5
             names = [n for n in writable if scope[n] == ("int" if word else "char") and n in GLOBALS]
@@ -845,15 +895,41 @@ class Gen:
             return Ret(self.expr(scope, 2), self.expr(scope, 1))
         return ExprStmt(self.side_effect(scope, writable, 2))
 
+    def walk(self, scope, ptr):
+        """A pointer set, moved and read through as it moves; it ends at an index 0 to 3."""
+        r = self.r
+        arr = POINTER_ARRAY[ptr]
+        at = r.randint(0, 7)
+        out = [PtrSet(ptr, AddrOf(arr, at, r.random() < 0.3))]
+        for _ in range(r.randint(1, 4)):
+            delta = r.choice([1, -1]) if 0 < at < 7 else 1 if at == 0 else -1
+            if r.random() < 0.3:
+                step = r.randint(1, 7 - at) if delta > 0 else -r.randint(1, at)
+                out.append(PtrMove(ptr, step, 0 if abs(step) > 1 else r.randint(0, 2)))
+                at += step
+                continue
+            pre = r.random() < 0.5
+            if pre and not 0 <= at + delta <= 7:
+                pre = False
+            if not pre and not 0 <= at + delta <= 7:
+                delta = -delta
+            out.append(ExprStmt(Assign(Var("s"), r.choice(["+", "^", "-"]), Walk(ptr, delta, pre))))
+            at += delta
+        back = r.randint(0, 3)
+        if back != at:
+            out.append(PtrMove(ptr, back - at, 0 if abs(back - at) > 1 else r.randint(0, 2)))
+        return If(Const(1), out, None)
+
     def deref_target(self, ptr):
         r = self.r
-        arr = "la" if ptr != "cp" else "lc"
+        arr = POINTER_ARRAY[ptr]
 
         class PtrTarget(Index):
             # *(p + k) as a place: the model finds p's array and index at run time
             def __init__(s, k):
                 s.array, s.k = arr, k
                 s.index = s
+                s.prec = 15 if k else 14
 
             def c(s):
                 return "%s[%d]" % (ptr, s.k) if s.k else "*%s" % ptr
@@ -940,7 +1016,9 @@ class Gen:
 
     def program(self):
         p = Program()
-        init = [ExprStmt(Assign(Var(n), "", self.const())) for n, t in GLOBALS.items() if not t.endswith("[]")]
+        init = [ExprStmt(Assign(Var(n), "", self.const())) for n, t in GLOBALS.items()
+                if t in ("int", "char")]
+        init.append(PtrSet("gp", AddrOf("garr", self.r.randint(0, 3), False)))
         init.append(For("i", ARRAY_LEN, [ExprStmt(Assign(Index("garr", Var("i")), "", Binary("*", Var("i"), Const(self.r.randint(-500, 500))))),
                                          ExprStmt(Assign(Index("gcarr", Var("i")), "", Binary("*", Var("i"), Const(self.r.randint(1, 40)))))]))
         p.add(Function("init", [], [], {"i": "int"}, init))
@@ -960,8 +1038,9 @@ class Gen:
 def globals_text():
     out = []
     for n, t in GLOBALS.items():
-        base = t.rstrip("[]")
-        out.append("%s %s%s;" % (base, n, "[%d]" % ARRAY_LEN if t.endswith("[]") else ""))
+        base = t.rstrip("[]*")
+        star = "*" if t.endswith("*") else ""
+        out.append("%s %s%s%s;" % (base, star, n, "[%d]" % ARRAY_LEN if t.endswith("[]") else ""))
     return "\n".join(out)
 
 
