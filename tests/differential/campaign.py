@@ -31,6 +31,32 @@ def run_keldra(a, root, font, work, seed, program, expected, levels):
     return source, results
 
 
+def reference_only(a, out, note):
+    first, last = (int(v) for v in a.reference_only.split("-"))
+    functions = programs = disagreeing = 0
+    for seed in range(first, last + 1):
+        work = df.rc.scratch("reference-")
+        differ, problem = df.reference_check(work, seed, a.functions)
+        df.rc.shutil.rmtree(work, ignore_errors=True)
+        if problem:
+            note("seed %d: reference: %s" % (seed, problem[-300:]))
+        programs += 1
+        functions += a.functions
+        if differ:
+            disagreeing += 1
+            program, _ = df.gen.make(seed, a.functions)
+            with open(os.path.join(out, "reference-%d.c" % seed), "w") as f:
+                f.write("/* cc65 differs from the model in %s */\n"
+                        % ", ".join("t%d (model %d, cc65 %s)" % d for d in differ)
+                        + df.gen.reference_text(program, seed))
+    text = ("reference only, seeds %d to %d: %d programs, %d functions, cc65 disagrees with the "
+            "model on %d programs\n" % (first, last, programs, functions, disagreeing))
+    with open(os.path.join(out, "reference-summary.txt"), "w") as f:
+        f.write(text)
+    print(text, end="")
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--minutes", type=float, default=60)
@@ -39,6 +65,8 @@ def main():
     ap.add_argument("--out", default="differential-campaign")
     ap.add_argument("--bin", default=None)
     ap.add_argument("--levels", default="0,1,2")
+    ap.add_argument("--reference-only", metavar="FIRST-LAST",
+                    help="only compare cc65 + sim65 with the model on these seeds (no console)")
     a = ap.parse_args()
     root = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
     a.bin = os.path.abspath(a.bin or os.path.join(root, "build", "bin"))
@@ -59,6 +87,8 @@ def main():
         log.write(time.strftime("%H:%M:%S ") + text + "\n")
         log.flush()
 
+    if a.reference_only:
+        return reference_only(a, out, note)
     note("start: seeds from %d, %d functions, levels %s" % (seed, a.functions, levels))
     while time.time() < end:
         work = df.rc.scratch("campaign-")
@@ -88,18 +118,17 @@ def main():
                 bad.setdefault(k, []).append(level)
         counts["programs"] += 1
         counts["functions"] += len(expected)
-        ref = df.reference(os.path.join(work, "ref"), seed, program)
-        if isinstance(ref, list) and ref != expected:
-            differ = [k for k in range(len(expected)) if k >= len(ref) or ref[k] != expected[k]]
+        differ, problem = df.reference_check(os.path.join(work, "ref"), seed, a.functions)
+        if differ:
             counts["reference disagreements (cc65 vs model)"] += 1
-            if not any(k in bad for k in differ) and not whole:
+            if not any(k in bad for k, _, _ in differ) and not whole:
                 counts["reference disagreements where keldra agrees with the model"] += 1
             with open(os.path.join(out, "reference-%d.c" % seed), "w") as f:
                 f.write("/* cc65 differs from the model in %s; keldra disagrees in %s */\n"
-                        % (", ".join("t%d" % k for k in differ), sorted(bad) or "none")
+                        % (", ".join("t%d (model %d, cc65 %s)" % d for d in differ), sorted(bad) or "none")
                         + df.gen.reference_text(program, seed))
-        elif isinstance(ref, str):
-            note("seed %d: reference: %s" % (seed, ref))
+        if problem:
+            note("seed %d: reference: %s" % (seed, problem[-300:]))
         if bad or whole:
             counts["disagreeing programs"] += 1
             counts["disagreeing functions"] += len(bad)

@@ -60,6 +60,28 @@ def judge(root, font, count, jobs, later=(8, 20, 40)):
     return out
 
 
+REFERENCE_CHUNK = 15  # test functions per reference program: cc65's code must fit sim65's memory
+
+
+def reference_check(work, seed, functions):
+    """Functions of the program of this seed on which cc65 + sim65 and the model disagree:
+    ([(index, model, cc65)], problem). The program is checked in parts that fit sim65's
+    memory; the model computes every part's checksums afresh."""
+    differ, problems = [], []
+    for first in range(0, functions, REFERENCE_CHUNK):
+        part = list(range(first, min(first + REFERENCE_CHUNK, functions)))
+        program, expected = gen.make(seed, functions, only=part)
+        got = reference(os.path.join(work, "part%d" % first), seed, program)
+        if got is None:
+            return None, "cc65 or sim65 is missing"
+        if isinstance(got, str):
+            problems.append(got)
+            continue
+        differ += [(k, v, got[j] if j < len(got) else None)
+                   for j, (k, v) in enumerate(zip(part, expected)) if j >= len(got) or got[j] != v]
+    return differ, "; ".join(problems) or None
+
+
 def reference(work, seed, program):
     """Checksums that cc65 + sim65 compute for the program, or None when they are missing."""
     if not shutil.which("cl65") or not shutil.which("sim65"):
