@@ -78,7 +78,8 @@ def main():
     counts = {"programs": 0, "functions": 0, "runs": 0, "disagreeing programs": 0,
               "disagreeing functions": 0, "reference disagreements (cc65 vs model)": 0,
               "reference disagreements where keldra agrees with the model": 0,
-              "generator failures": 0, "seeds retried (no picture from the emulator)": 0}
+              "generator failures": 0, "seeds retried (no picture from the emulator)": 0,
+              "harness errors (seed taken again)": 0}
     seed = a.first_seed
     retried = {}
     log = open(os.path.join(out, "campaign.log"), "a")
@@ -99,7 +100,13 @@ def main():
             note("seed %d: the generator failed: %r" % (seed, e))
             seed += 1
             continue
-        source, results = run_keldra(a, root, font, work, seed, program, expected, levels)
+        try:
+            source, results = run_keldra(a, root, font, work, seed, program, expected, levels)
+        except Exception as e:  # noqa: BLE001 - a broken run of the tools is no verdict
+            counts["harness errors (seed taken again)"] += 1
+            note("seed %d: the run broke: %r" % (seed, e))
+            time.sleep(10)
+            continue
         bad = {}
         whole = []
         if any(red is None for _, red, _ in results) and retried.get(seed, 0) < 3:
