@@ -1003,7 +1003,11 @@ class Gen:
             body.append(self.statement(scope, writable, 2, []))
         if self.recursives and r.random() < 0.5:
             rn = r.choice(self.recursives)
-            body.append(ExprStmt(Assign(Var("s"), "+", Call(rn, [Mask(self.expr(scope, 1), 3), self.expr(scope, 2)]))))
+            for _ in range(40):  # within the compiler's line length, as every statement
+                st = ExprStmt(Assign(Var("s"), "+", Call(rn, [Mask(self.expr(scope, 1), 3), self.expr(scope, 2)])))
+                if len(st.lines("\t")[0]) <= 120:
+                    body.append(st)
+                    break
         total = Var("s")
         for v in ("a", "b", "c", "d", "e"):
             total = Binary(r.choice(["+", "^", "-"]), total, Var(v))
