@@ -56,6 +56,10 @@ Records range_records(const CallState& s, int k) {
 
 void reemit(Compiler& c, const Records& records, int adjust) {
   for (IntermediateInstruction ins : records) {
+    if (ins.opcode == IC_LABEL) {
+      place_label(c, ins.data);
+      continue;
+    }
     if (is_stack_relative(ins.opcode)) ins.data -= adjust;
     emit_ins(c, ins);
   }

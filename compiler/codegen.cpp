@@ -92,6 +92,9 @@ constexpr std::array<InstructionRow, IC_COUNT> kRows{{
     {IC_LDD_W, "__ldd_w\t", FORM_NAMES},
     {IC_LDD_S_B, "__ldd_s_b\t", FORM_NAMES},
     {IC_LDD_S_W, "__ldd_s_w\t", FORM_NAMES},
+    {IC_LABEL, "", FORM_PLAIN},
+    {IC_CLA, "  cla", FORM_PLAIN},
+    {IC_LDWA, "__ldwa\t", FORM_OPERAND},
 }};
 
 constexpr bool rows_in_opcode_order() {
@@ -192,6 +195,11 @@ void pass_on(Compiler& c, const IntermediateInstruction& ins) {
 void write_instruction(Compiler& c, const IntermediateInstruction& ins) {
   if (ins.kind == OPK_SILENT) return;
   if (ins.opcode <= IC_NONE || ins.opcode >= IC_COUNT) return;
+  if (ins.opcode == IC_LABEL) {
+    out_label(c, ins.data);
+    out_text(c, ":\n\n");
+    return;
+  }
   const InstructionRow& row = kRows[ins.opcode];
   out_tab(c);
   // A library routine called with IC_CALL pops nothing but is written like IC_JSR.
@@ -266,6 +274,15 @@ void write_dw(Compiler& c) { out_text(c, "\t.dw\t"); }
 
 int new_label(Compiler& c) { return c.codegen.label_counter++; }
 
+void place_label(Compiler& c, int n) {
+  // Inside a fastcall argument the label goes with the argument's code, which is emitted
+  // again after the other arguments.
+  flush_queue(c);
+  pass_on(c, make(IC_LABEL, OPK_LABEL, n));
+}
+
+void gen_truncate_char(Compiler& c) { emit(c, IC_CLA); }
+
 void gen_load_var(Compiler& c, const SymbolEntry& sym) {
   emit_ins(c, variable_operand(byte_sized(sym) ? IC_LDB : IC_LDW, sym));
 }
@@ -337,6 +354,8 @@ int gen_adjust_stack(Compiler& c, int depth) {
   }
   return depth;
 }
+
+void gen_case_table_address(Compiler& c, int label) { emit(c, IC_LDWA, OPK_LABEL, label); }
 
 void gen_case_jump(Compiler& c) { emit_ins(c, make_named(IC_JMP, OPK_SYMBOL, "__case")); }
 

@@ -33,6 +33,10 @@ void write_dw(Compiler& c);
 
 // Code-generation operations.
 int new_label(Compiler& c);
+// Defines label n where the code stands (inside a fastcall argument: in its collected code).
+void place_label(Compiler& c, int n);
+void gen_truncate_char(Compiler& c);
+void gen_case_table_address(Compiler& c, int label);
 void gen_load_var(Compiler& c, const SymbolEntry& sym);
 void gen_store_var(Compiler& c, const SymbolEntry& sym);
 void gen_local_address(Compiler& c, const SymbolEntry& sym);

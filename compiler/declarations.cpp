@@ -42,6 +42,12 @@ int text_item(Compiler& c) {
   auto flush_word = [&](int ender) {
     if (word.empty()) return;
     if (is_letter(word[0]) && ender != '(') put_text(k, '_');
+    if (word.size() > 1 && word[0] == '0' && is_digit(word[1])) {
+      // C octal; the assembler would read the digits as decimal
+      unsigned v = 0;
+      for (char ch : word) v = is_digit(ch) ? (v * 8 + (ch - '0')) & 0xFFFF : v;
+      word = std::to_string(v);
+    }
     for (char ch : word) put_text(k, ch);
     word.clear();
   };

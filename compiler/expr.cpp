@@ -103,19 +103,22 @@ bool unsigned_compare(const LValue& lv, const LValue& rv) { return lv.pointee ||
 const BinaryOp kBitor[] = {{"|", "|=", [](Compiler& c, LValue&, const LValue&) { gen_or(c); }}};
 const BinaryOp kBitxor[] = {{"^", "=", [](Compiler& c, LValue&, const LValue&) { gen_xor(c); }}};
 const BinaryOp kBitand[] = {{"&", "&=", [](Compiler& c, LValue&, const LValue&) { gen_and(c); }}};
+// A comparison gives 0 or 1, never a pointer.
+template <void (*Signed)(Compiler&), void (*Unsigned)(Compiler&)>
+void compare_op(Compiler& c, LValue& l, const LValue& r) {
+  unsigned_compare(l, r) ? Unsigned(c) : Signed(c);
+  l = LValue{};
+}
+
 const BinaryOp kEquality[] = {
-    {"==", "", [](Compiler& c, LValue&, const LValue&) { gen_eq(c); }},
-    {"!=", "", [](Compiler& c, LValue&, const LValue&) { gen_ne(c); }},
+    {"==", "", compare_op<gen_eq, gen_eq>},
+    {"!=", "", compare_op<gen_ne, gen_ne>},
 };
 const BinaryOp kRelational[] = {
-    {"<=", "",
-     [](Compiler& c, LValue& l, const LValue& r) { unsigned_compare(l, r) ? gen_ule(c) : gen_le(c); }},
-    {">=", "",
-     [](Compiler& c, LValue& l, const LValue& r) { unsigned_compare(l, r) ? gen_uge(c) : gen_ge(c); }},
-    {"<", "<",
-     [](Compiler& c, LValue& l, const LValue& r) { unsigned_compare(l, r) ? gen_ult(c) : gen_lt(c); }},
-    {">", ">",
-     [](Compiler& c, LValue& l, const LValue& r) { unsigned_compare(l, r) ? gen_ugt(c) : gen_gt(c); }},
+    {"<=", "", compare_op<gen_le, gen_ule>},
+    {">=", "", compare_op<gen_ge, gen_uge>},
+    {"<", "<", compare_op<gen_lt, gen_ult>},
+    {">", ">", compare_op<gen_gt, gen_ugt>},
 };
 const BinaryOp kShift[] = {
     {">>", "=", [](Compiler& c, LValue&, const LValue&) { gen_asr(c); }},
@@ -266,6 +269,16 @@ int postfix_increment(Compiler& c, LValue& lv, int k, bool up) {
   return 0;
 }
 
+// The value of a store to a char is the stored byte, whatever the primary held.
+void trim_char_store(Compiler& c, const LValue& target) {
+  const bool to_char = target.far_array ? false
+                       : target.indirect ? target.indirect == TY_CHAR
+                                         : target.symbol && !is_vram(target.symbol) &&
+                                               target.symbol->ident == ID_VARIABLE &&
+                                               target.symbol->type == TY_CHAR;
+  if (to_char) gen_truncate_char(c);
+}
+
 // Counts one level of nesting for as long as it lives.
 class NestingGuard {
  public:
@@ -294,10 +307,12 @@ bool too_deep(Compiler& c) {
 }  // namespace
 
 // expression = assign { "," assign }
-void expression(Compiler& c, bool commas) {
+void expression(Compiler& c, bool commas, bool discarded) {
   do {
     LValue lv;
+    c.expr.discarded = discarded;
     if (parse_assign(c, lv)) load_value(c, lv);
+    c.expr.discarded = false;
   } while (commas && match_text(c, ","));
 }
 
@@ -308,7 +323,9 @@ int parse_assign(Compiler& c, LValue& lv) {
     lv = LValue{};
     return 0;
   }
+  const bool discarded = c.expr.discarded;
   const int k = parse_conditional(c, lv);
+  c.expr.discarded = false;
   skip_to_token(c);
   if (peek(c, 0) == '=' && peek(c, 1) != '=') {
     take_char(c);
@@ -320,6 +337,7 @@ int parse_assign(Compiler& c, LValue& lv) {
     LValue rv;
     if (parse_assign(c, rv)) load_value(c, rv);
     store_value(c, lv);
+    if (!discarded) trim_char_store(c, lv);
     return 0;
   }
   for (const BinaryOp& op : kCompound) {
@@ -338,33 +356,33 @@ int parse_assign(Compiler& c, LValue& lv) {
     op.gen(c, lv, rv);
     LValue store = target;
     store_value(c, store);
+    if (!discarded) trim_char_store(c, target);
     return 0;
   }
   return k;
 }
 
-// conditional = logical_or { "?" logical_or ":" logical_or }
+// conditional = logical_or [ "?" expression ":" conditional ]
 int parse_conditional(Compiler& c, LValue& lv) {
   const int k = parse_logical_or(c, lv);
-  skip_to_token(c);
-  if (cur_char(c) != '?') return k;
+  if (!match_text(c, "?")) return k;
   if (k) load_value(c, lv);
-  while (match_text(c, "?")) {
-    const int on_false = new_label(c);
-    const int end = new_label(c);
-    gen_test_jump(c, on_false, false);
-    LValue t;
-    if (parse_logical_or(c, t)) load_value(c, t);
-    gen_jump(c, end);
-    define_label(c, on_false);
-    if (!match_text(c, ":")) {
-      compile_error(c, "missing colon");
-      return 0;
-    }
-    LValue f;
-    if (parse_logical_or(c, f)) load_value(c, f);
-    define_label(c, end);
+  const int on_false = new_label(c);
+  const int end = new_label(c);
+  gen_test_jump(c, on_false, false);
+  LValue t;
+  if (parse_assign(c, t)) load_value(c, t);
+  gen_jump(c, end);
+  define_label(c, on_false);
+  if (!match_text(c, ":")) {
+    compile_error(c, "missing colon");
+    lv = LValue{};
+    return 0;
   }
+  LValue f;
+  if (parse_conditional(c, f)) load_value(c, f);
+  define_label(c, end);
+  lv = t.pointee ? t : f.pointee ? f : LValue{};
   return 0;
 }
 
@@ -382,6 +400,7 @@ int parse_logical_or(Compiler& c, LValue& lv) {
     define_label(c, label);
     gen_bool(c);
   }
+  lv = LValue{};
   return 0;
 }
 
@@ -399,6 +418,7 @@ int parse_logical_and(Compiler& c, LValue& lv) {
     define_label(c, label);
     gen_bool(c);
   }
+  lv = LValue{};
   return 0;
 }
 
@@ -453,6 +473,10 @@ int parse_unary(Compiler& c, LValue& lv) {
     else
       gen_dec(c, lv);
     store_value(c, lv);
+    // a statement's own "++c;" throws the value away
+    skip_to_token(c);
+    if (!(x.discarded && (cur_char(c) == ';' || cur_char(c) == ',' || cur_char(c) == ')')))
+      trim_char_store(c, lv);
     return 0;
   }
   if (ch == '-' || ch == '~' || ch == '!') {
@@ -465,6 +489,7 @@ int parse_unary(Compiler& c, LValue& lv) {
       gen_com(c);
     else
       gen_lognot(c);
+    if (ch == '!') lv = LValue{};
     return 0;
   }
   if (ch == '*' && next != '=') {
@@ -489,7 +514,10 @@ int parse_unary(Compiler& c, LValue& lv) {
       compile_error(c, "illegal address");
       return 0;
     }
-    if (lv.symbol) lv.pointee = lv.symbol->type;
+    if (lv.symbol)
+      lv.pointee = lv.symbol->type;
+    else if (lv.indirect)
+      lv.pointee = lv.indirect;  // &a[k], &*p: the element's type
     if (!lv.indirect) {
       if (lv.symbol && lv.symbol->storage == SC_LOCAL_STATIC)
         gen_immediate(c, OPK_LABEL, lv.symbol->offset);  // its storage is a compiler label
@@ -577,6 +605,7 @@ int parse_primary(Compiler& c, LValue& lv) {
   if (cur_char(c) == '(') {
     take_char(c);
     c.expr.vram_deref = false;
+    c.expr.discarded = false;
     const int k = parse_assign(c, lv);
     need_bracket(c, ")");
     return k;

@@ -15,9 +15,13 @@ struct ExprState {
   bool vram_deref = false;
   int depth = 0;
   bool depth_reported = false;  // once per outermost expression
+  // The value of the expression being read is thrown away (a statement, the first or third
+  // clause of a for): a char store at its top need not trim its value. Cleared by anything
+  // that nests.
+  bool discarded = false;
 };
 
-void expression(Compiler& c, bool commas);
+void expression(Compiler& c, bool commas, bool discarded = false);
 int parse_assign(Compiler& c, LValue& lv);
 int parse_conditional(Compiler& c, LValue& lv);
 int parse_logical_or(Compiler& c, LValue& lv);

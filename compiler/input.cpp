@@ -332,11 +332,7 @@ void out_label(Compiler& c, int n) {
   out_decimal(c, n);
 }
 
-void define_label(Compiler& c, int n) {
-  flush_queue(c);
-  out_label(c, n);
-  out_text(c, ":\n\n");
-}
+void define_label(Compiler& c, int n) { place_label(c, n); }
 
 void console_text(Compiler& c, const std::string& text) { write_console(c, "\n" + text); }
 

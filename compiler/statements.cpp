@@ -7,6 +7,8 @@
 #include "statements.h"
 
 #include <algorithm>
+#include <string_view>
+#include <utility>
 
 #include "compiler.h"
 
@@ -145,7 +147,7 @@ void for_statement(Compiler& c) {
   const LoopEntry labels = loop.entry();
   need_bracket(c, "(");
   if (!match_text(c, ";")) {
-    expression(c, true);
+    expression(c, true, true);
     need_semicolon(c);
   }
   define_label(c, labels.test_label);
@@ -161,7 +163,7 @@ void for_statement(Compiler& c) {
   if (match_text(c, ")")) {
     loop.entry().incr_label = loop.entry().test_label;
   } else {
-    expression(c, true);
+    expression(c, true, true);
     need_bracket(c, ")");
     gen_jump(c, loop.entry().test_label);
   }
@@ -203,14 +205,17 @@ void switch_statement(Compiler& c) {
   loop.initial.incr_label = loop.initial.exit_label;
   loop.push();
   const LoopEntry start = loop.entry();
-  gen_immediate(c, OPK_LABEL, start.body_label);
+  gen_case_table_address(c, start.body_label);
   gen_push(c);
   need_bracket(c, "(");
   expression(c, true);
   need_bracket(c, ")");
   sp(c) += 2;  // the dispatcher takes the table address off the stack
   gen_case_jump(c);
+  skip_blanks(c);
+  st.switch_body = cur_char(c) == '{';
   statement(c, false);
+  st.switch_body = false;
   const LoopEntry e = loop.entry();
   release_to(c, e.sp_mark);
   gen_jump(c, e.exit_label);
@@ -312,14 +317,35 @@ void return_statement(Compiler& c) {
   c.statements.returned = true;
 }
 
+// The line goes on with a local declaration.
+bool starts_declaration(Compiler& c) {
+  static const char* const kWords[] = {"int", "char", "register", "auto", "static"};
+  skip_blanks(c);
+  const InputState& in = c.input;
+  const std::string_view line(in.src_line);
+  const std::string_view at = in.src_pos < line.size() ? line.substr(in.src_pos) : "";
+  for (const char* w : kWords) {
+    const std::string_view word(w);
+    if (at.substr(0, word.size()) == word && (at.size() == word.size() || !is_alnum(at[word.size()])))
+      return true;
+  }
+  return false;
+}
+
 // compound = "{" { local_declaration } { statement } "}"
 void compound_statement(Compiler& c, bool body) {
   StatementState& st = c.statements;
   ++st.brace_depth;
   bool declarations = true;
+  const bool switch_body = std::exchange(st.switch_body, false);
   for (;;) {
     const bool closing = match_text(c, "}");
     if (!closing && cur_char(c) == 0 && main_at_end(c)) return;  // the depth stays raised
+    if (declarations && !closing && switch_body && starts_declaration(c)) {
+      compile_error(c, "no declarations at the head of a switch body: declare them before the switch");
+      clear_line(c);
+      continue;
+    }
     if (!closing &&
         check_unsupported_forms(c, declarations ? Place::DECLARATIONS : Place::STATEMENT))
       continue;
@@ -366,7 +392,7 @@ void simple_statement(Compiler& c) {
   } else if (match_text(c, "{")) {
     compound_statement(c, false);
   } else {
-    expression(c, true);
+    expression(c, true, true);
     need_semicolon(c);
   }
 }

@@ -37,6 +37,8 @@ struct StatementState {
   // the exit code expects the stack when a return jumps there.
   int body_depth = 0;
   bool returned = false;  // a return statement jumps to the exit code
+  // The block about to open is a switch's body: its case labels drop any locals it declares.
+  bool switch_body = false;
   int depth = 0;
   bool depth_reported = false;
 };

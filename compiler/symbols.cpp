@@ -50,6 +50,13 @@ SymbolEntry* add_global(Compiler& c, const std::string& name, int ident, int typ
   SymbolState& s = c.symbols;
   if (s.global_table.size() >= GLOBAL_TABLE_SIZE) {
     compile_error(c, "global symbol table overflow");
+    if (!s.global_limit_told) {
+      s.global_limit_told = true;
+      console_text(c, "the table holds " + std::to_string(GLOBAL_TABLE_SIZE) +
+                          " names (functions, global variables and const tables of the file,"
+                          " and seven the compiler defines); \"" + name + "\" and the names"
+                          " after it are left out\n");
+    }
     return nullptr;
   }
   s.global_table.push_back({name, ident, type, storage, 0, offset});

@@ -28,6 +28,7 @@ struct SymbolState {
   size_t indexed = 0;
   // Bytes an automatic local takes on the stack (its offset is a position, not a size).
   std::unordered_map<const SymbolEntry*, int> local_bytes;
+  bool global_limit_told = false;  // the limit is explained once per file
 };
 
 SymbolEntry* find_global(Compiler& c, const std::string& name);

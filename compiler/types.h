@@ -44,6 +44,12 @@ enum Opcode {
   // stack-relative and dword forms made by the optimizer and the fastcall code
   IC_LDB_S, IC_LDB_P, IC_LDW_S, IC_LEA_S, IC_PEA_S, IC_STB_S, IC_STW_S, IC_STBI_S, IC_STWI_S,
   IC_ADDW_S, IC_INCW_S, IC_LDD_I, IC_LDD_B, IC_LDD_W, IC_LDD_S_B, IC_LDD_S_W,
+  // a compiler label (data: its number), kept in order with the code around it
+  IC_LABEL,
+  // the high byte of the primary cleared: the value of a store to a char
+  IC_CLA,
+  // the address of a label in the running function's bank, as it is (a case table)
+  IC_LDWA,
   IC_COUNT
 };
 

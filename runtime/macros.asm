@@ -55,15 +55,22 @@ __ldw	.macro			; primary = word variable (video_data reads the VDC)
 ; counted from the first C bank (0 to 4). __calls maps it back. Anything else
 ; keeps its address.
 __fnptr	.func (PAGE(\1)=5)*(((\1)&$1FFF)|((BANK(\1)-BANK(__first_proc))<<13))+(PAGE(\1)<>5)*(\1)
+; Its high byte, out of the byte's range (an error) for a function past those five banks.
+__fnhigh	.func high(__fnptr(\1))+((PAGE(\1)=5)&(BANK(\1)-BANK(__first_proc)>4))*256
 
 __ldwi	.macro			; primary = constant or address
 	.if \?1 = 6
 	ldx #low(__fnptr(\1))
-	lda #high(__fnptr(\1))
+	lda #__fnhigh(\1)	; error here: a function used as a value must lie in the first five banks of C code
 	.else
 	ldx #low(\1)
 	lda #high(\1)
 	.endif
+	.endm
+
+__ldwa	.macro			; primary = an address as it is (a table in the running bank)
+	ldx #low(\1)
+	lda #high(\1)
 	.endm
 
 __ldwp	.macro			; primary = word at [__ptr]

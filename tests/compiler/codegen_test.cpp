@@ -121,6 +121,9 @@ TEST(WriteInstruction, EveryInstructionHasItsText) {
       {ins(IC_LDD_W, OPK_SYMBOL, 0, "w", 0, "lo", "hi"), "\t__ldd_w\t_w,_lo,_hi\n"},
       {ins(IC_LDD_S_B, OPK_STACK, 2, {}, 0, "lo", "hi"), "\t__ldd_s_b\t2,_lo,_hi\n"},
       {ins(IC_LDD_S_W, OPK_STACK, 4, {}, 0, "lo", "hi"), "\t__ldd_s_w\t4,_lo,_hi\n"},
+      {ins(IC_LABEL, OPK_LABEL, 12), "LL12:\n\n"},
+      {ins(IC_CLA), "\t  cla\n"},
+      {ins(IC_LDWA, OPK_LABEL, 7), "\t__ldwa\tLL7\n"},
   };
   bool seen[IC_COUNT] = {};
   for (const TextCase& tc : cases) {

@@ -115,8 +115,6 @@ const Case kOperators[] = {
          "LL2:\n"
          "\n"
          "\t__ldb\t_gc\n"
-         "LL3:\n"
-         "\n"
          "\t__tstw\n"
          "\t__lbeq\tLL4\n"
          "\t__ldwi\t1\n"
@@ -125,6 +123,8 @@ const Case kOperators[] = {
          "\n"
          "\t__ldwi\t2\n"
          "LL5:\n"
+         "\n"
+         "LL3:\n"
          "\n"
          "\t__stw\t_g\n"},
     {"g++;",

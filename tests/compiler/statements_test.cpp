@@ -133,7 +133,7 @@ TEST(Statements, IfElseAndLoops) {
       // break leaves the switch; continue goes to the loop's increment
       {"for (;; g++) switch (g) { case 1: break; case 2: continue; }",
        "LL2:\n\nLL3:\n\n\t__ldw\t_g\n\t__addwi\t1\n\t__stw\t_g\n\t__subwi\t1\n\t__lbra\tLL4\n"
-       "LL4:\n\n\t__ldwi\tLL6\n\t__pushw\n\t__ldw\t_g\n\t  jmp\t___case\nLL8:\n\n"
+       "LL4:\n\n\t__ldwa\tLL6\n\t__pushw\n\t__ldw\t_g\n\t  jmp\t___case\nLL8:\n\n"
        "\t__lbra\tLL7\nLL9:\n\n\t__lbra\tLL3\n\t__lbra\tLL7\nLL6:\n\n"
        "\t.dw\t1,LL8,2,LL9\n\t.dw\tLL7,0\nLL7:\n\n\t__lbra\tLL3\nLL5:\n\n"},
   };

@@ -8,7 +8,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import runtime_common as rc  # noqa: E402
 
 # program: number of checks it makes
-PROGRAMS = {"ops": 82, "stmt": 43, "lib": 33, "banks": 27, "strmem": 11, "long": 20, "maps": 10, "screen": 10, "pads": 6}
+PROGRAMS = {"ops": 82, "stmt": 43, "lib": 33, "banks": 27, "computes": 40, "farcode": 8,
+            "strmem": 11, "long": 20, "maps": 10, "screen": 10, "pads": 6}
 LEVELS = (0, 1, 2)
 # keys pressed after the first wait, for programs that wait for the pad
 KEYS = {"pads": ("Return:0.5",)}
@@ -28,6 +29,12 @@ def main():
                 continue
             jobs.append((rom, rom[:-4] + ".png", 1.5, KEYS.get(name, ())))
             names.append((name, level))
+    # a function past the banks a function value can name: refused when built, not a hang
+    rom, error = rc.compile_c(bin_dir, work, os.path.join(programs, "farcode.c"), 2, ("-DFAR_VALUE",))
+    if rom or "first five banks of C code" not in error:
+        failures.append("farcode -DFAR_VALUE was not refused: %s" % error)
+    else:
+        passed += 1
     for (name, level), job, error in zip(names, jobs, rc.snap_all(root, jobs, until=rc.finished(font))):
         what = "%s at -O%d" % (name, level)
         if error:

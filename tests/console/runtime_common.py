@@ -74,7 +74,11 @@ def snap(root, rom, png, wait=1.5, keys=(), card=None, until=None, ready=None, t
 
 
 def flat(png):
-    im = Image.open(png).convert("RGB")
+    """Also true for a picture the emulator left half written (a loaded machine)."""
+    try:
+        im = Image.open(png).convert("RGB")
+    except (OSError, ValueError):
+        return True
     return im.getcolors(1) is not None
 
 
