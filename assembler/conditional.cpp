@@ -26,7 +26,11 @@ bool conditional_line(Assembler& as) {
   CondState& c = as.cond;
   int pos = SOURCE_TEXT;
   skip_blanks(as.lb(), pos);
-  if (lookup_instruction(as, pos) < 0 || as.line.current->modes != DIRECTIVE_MODES) return false;
+  LineState& ls = as.line;
+  ls.looked_at = pos;
+  ls.looked_found = lookup_instruction(as, pos);
+  ls.looked_end = pos;
+  if (ls.looked_found < 0 || ls.current->modes != DIRECTIVE_MODES) return false;
   switch (as.line.current->value) {
     case DIR_IF:
     case DIR_IFDEF:

@@ -1,5 +1,6 @@
 #include "line.h"
 
+#include <cstring>
 #include <string>
 
 #include "assembler.h"
@@ -12,18 +13,62 @@ constexpr uint32_t EXTENSION_MODES = AM_IMM | AM_ZPG | AM_ZPG_X | AM_ZPG_IND_Y |
 
 bool word_end(char c) { return c == ' ' || c == '\t' || c == ';' || c == '\0'; }
 
+constexpr size_t WORD_MAX = 15;  // a longer word is never an instruction
+
+// `name` already upper case, zero-padded to 16 bytes.
+void pack_name(const char* name, uint64_t key[2]) {
+  std::memcpy(key, name, 16);
+}
+
+size_t name_slot(const LineState& ls, const uint64_t key[2]) {
+  const uint64_t h = (key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full);
+  const size_t mask = ls.names.size() - 1;
+  size_t i = static_cast<size_t>(h ^ (h >> 29)) & mask;
+  while (ls.names[i].row && (ls.names[i].key[0] != key[0] || ls.names[i].key[1] != key[1])) i = (i + 1) & mask;
+  return i;
+}
+
+const OpcodeEntry* find_name(const LineState& ls, const char* name) {
+  if (ls.names.empty()) return nullptr;
+  uint64_t key[2];
+  pack_name(name, key);
+  return ls.names[name_slot(ls, key)].row;
+}
+
+void add_name(LineState& ls, const uint64_t key[2], const OpcodeEntry* row) {
+  LineName& slot = ls.names[name_slot(ls, key)];
+  if (!slot.row) ls.names_used++;
+  slot.key[0] = key[0];
+  slot.key[1] = key[1];
+  slot.row = row;
+}
+
 }  // namespace
 
 void register_table(Assembler& as, std::span<const OpcodeEntry> rows) {
+  LineState& ls = as.line;
   for (const OpcodeEntry& row : rows) {
     if (!row.name) break;
-    as.line.lookup[name_hash(row.name)].push_back({row.name, &row});
+    const size_t length = std::strlen(row.name);
+    if (length > WORD_MAX) continue;
+    if (ls.names.empty() || 2 * (ls.names_used + 1) > ls.names.size()) {
+      std::vector<LineName> old = std::move(ls.names);
+      ls.names.assign(old.empty() ? 512 : 2 * old.size(), LineName{});
+      ls.names_used = 0;
+      for (const LineName& entry : old)
+        if (entry.row) add_name(ls, entry.key, entry.row);
+    }
+    char name[16] = {};
+    std::memcpy(name, row.name, length);
+    uint64_t key[2];
+    pack_name(name, key);
+    add_name(ls, key, &row);
   }
 }
 
 int lookup_instruction(Assembler& as, int& pos) {
   const char* line = as.lb();
-  char name[16];
+  char name[16] = {};
   int len = 0;
   int p = pos;
   bool dot = false;
@@ -49,26 +94,20 @@ int lookup_instruction(Assembler& as, int& pos) {
   }
   if (dot && extension != 'L' && extension != 'H') return -1;
   if (len == 0) return -2;
-  std::string_view word(name, len);
-  const auto& bucket = as.line.lookup[name_hash(word)];
-  for (auto it = bucket.rbegin(); it != bucket.rend(); ++it) {
-    if (word != it->name) continue;
-    const OpcodeEntry* row = it->row;
-    if (extension && (row->modes == DIRECTIVE_MODES || (row->modes & EXTENSION_MODES) == 0)) return -1;
-    as.line.current = row;
-    as.line.extension = extension;
-    pos = p;
-    return len;
-  }
-  return -1;
+  const OpcodeEntry* row = find_name(as.line, name);
+  if (!row) return -1;
+  if (extension && (row->modes == DIRECTIVE_MODES || (row->modes & EXTENSION_MODES) == 0)) return -1;
+  as.line.current = row;
+  as.line.extension = extension;
+  pos = p;
+  return len;
 }
 
 bool names_instruction(const Assembler& as, std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) c = static_cast<char>(to_upper(static_cast<unsigned char>(c)));
-  for (const LineName& entry : as.line.lookup[name_hash(upper)])
-    if (entry.name == upper) return true;
-  return false;
+  if (name.size() > WORD_MAX) return false;
+  char upper[16] = {};
+  for (size_t i = 0; i < name.size(); i++) upper[i] = static_cast<char>(to_upper(static_cast<unsigned char>(name[i])));
+  return find_name(as.line, upper) != nullptr;
 }
 
 // Whether the operand at `pos` is one parenthesised group, optionally followed by ",x" or
@@ -114,6 +153,7 @@ void assemble_line(Assembler& as) {
   as.listing.continued = false;
   as.line.line_loc = -1;
   as.line.extension = 0;
+  as.line.looked_at = -1;
   as.listing.list_row_bytes = 3;
   as.listing.list_data_level = 1;
 
@@ -152,7 +192,13 @@ void assemble_line(Assembler& as) {
   int location = as.rom.location_counter;
   int word = pos;
   // most words are instructions: the macros are searched only when the word is none
-  int found = lookup_instruction(as, pos);
+  int found;
+  if (word == as.line.looked_at) {
+    found = as.line.looked_found;
+    pos = as.line.looked_end;
+  } else {
+    found = lookup_instruction(as, pos);
+  }
   const Macro* macro = found < 0 || as.macro.shadows_instruction ? find_macro(as, word) : nullptr;
   if (macro) {
     define_label(as, location, true);

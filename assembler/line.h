@@ -10,15 +10,23 @@
 
 namespace wright {
 
+// An instruction or directive name of at most 15 characters, zero-padded into two words, so
+// that a lookup compares two integers instead of strings.
 struct LineName {
-  std::string_view name;  // the row's name, measured once
-  const OpcodeEntry* row;
+  uint64_t key[2] = {0, 0};
+  const OpcodeEntry* row = nullptr;  // nullptr: a free slot
 };
 
 struct LineState {
-  // 256 buckets; the row registered last is searched first, so it shadows earlier rows.
-  std::array<std::vector<LineName>, 256> lookup;
+  // Open addressing, a power of two in size, at most half full; a row registered later
+  // replaces an earlier one of the same name, so it shadows it.
+  std::vector<LineName> names;
+  size_t names_used = 0;
   const OpcodeEntry* current = nullptr;  // the current instruction
+  // The lookup made by the conditional check, kept so that the line is not looked up twice.
+  int looked_at = -1;  // where that word starts, -1 for none on this line
+  int looked_end = 0;
+  int looked_found = -1;
   char extension = 0;                    // 'L', 'H' or 0
   int line_loc = -1;                     // start of this line's data, -1 for none
 };

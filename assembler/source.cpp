@@ -175,10 +175,27 @@ namespace {
 // Copies the text of one source line (without its end) from column SOURCE_TEXT; tabs become
 // blanks up to the next stop. The line is cut (and an error reported) past SOURCE_LINE_MAX
 // characters; a NUL byte is reported too, since it would end the line where it stands.
-void store_line(Assembler& as, char* line, const char* text, size_t length, bool plain) {
+void store_line(Assembler& as, char* line, const char* text, size_t length, bool plain, bool nul_seen) {
   if (plain && length <= static_cast<size_t>(SOURCE_LINE_MAX)) {
     std::memcpy(line + SOURCE_TEXT, text, length);
     line[SOURCE_TEXT + length] = '\0';
+    return;
+  }
+  if (!nul_seen && length <= static_cast<size_t>(SOURCE_LINE_MAX)) {
+    // tabs only: copy the runs between them
+    int col = SOURCE_TEXT;
+    const char* from = text;
+    const char* end = text + length;
+    while (const char* tab = static_cast<const char*>(std::memchr(from, '\t', static_cast<size_t>(end - from)))) {
+      std::memcpy(line + col, from, static_cast<size_t>(tab - from));
+      col += static_cast<int>(tab - from);
+      const int stop = SOURCE_TEXT + ((col - SOURCE_TEXT) / 8 + 1) * 8;
+      std::memset(line + col, ' ', static_cast<size_t>(stop - col));
+      col = stop;
+      from = tab + 1;
+    }
+    std::memcpy(line + col, from, static_cast<size_t>(end - from));
+    line[col + (end - from)] = '\0';
     return;
   }
   int col = SOURCE_TEXT;
@@ -207,6 +224,20 @@ void store_line(Assembler& as, char* line, const char* text, size_t length, bool
     report_error(as, "NUL character in line!");
     line[SOURCE_TEXT] = '\0';  // what follows it would be assembled as if it were a line of its own
   }
+}
+
+// The line number of `level` into the prefix of `line`: the digits of the previous line counted
+// up by one, or converted when the number did not follow on.
+void show_line_number(SourceLevel& level, char* line) {
+  char* t = level.shown_text;
+  int i = 4;
+  if (level.line_number == level.shown_number + 1) {
+    for (; i >= 0 && t[i] == '9'; i--) t[i] = '0';
+    if (i >= 0) t[i] = t[i] == ' ' ? '1' : static_cast<char>(t[i] + 1);
+  }
+  if (i < 0 || level.line_number != level.shown_number + 1) put_line_number(t, level.line_number);
+  level.shown_number = level.line_number;
+  std::memcpy(line, t, sizeof level.shown_text);
 }
 
 }  // namespace
@@ -238,17 +269,19 @@ int next_line(Assembler& as) {
       continue;
     }
     level.line_number++;
-    put_line_number(line, level.line_number);
+    show_line_number(level, line);
 
     const char* begin = text.data() + level.pos;
     const char* end = text.data() + text.size();
     const char* stop = begin;
     bool plain = true;  // neither a tab nor a NUL
+    bool nul_seen = false;
     for (; stop < end; stop++) {
       const unsigned char c = static_cast<unsigned char>(*stop);
       if (c > '\r') continue;  // one test for nearly every character
       if (c == '\n' || c == '\r') break;
-      if (c == '\t' || c == '\0') plain = false;
+      if (c == '\t') plain = false;
+      if (c == '\0') plain = false, nul_seen = true;
     }
     size_t p = static_cast<size_t>(stop - text.data());
     if (p < text.size()) {
@@ -256,7 +289,7 @@ int next_line(Assembler& as) {
       p++;
     }
     level.pos = p;
-    store_line(as, line, begin, static_cast<size_t>(stop - begin), plain);
+    store_line(as, line, begin, static_cast<size_t>(stop - begin), plain, nul_seen);
     return 0;
   }
 }

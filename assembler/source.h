@@ -35,6 +35,9 @@ struct SourceLevel {
   std::shared_ptr<const std::string> text = std::make_shared<const std::string>();  // the whole file, read once per run
   size_t pos = 0;        // next character to read
   int line_number = 0;
+  // The number as put in the line prefix, counted up in place rather than converted per line.
+  int shown_number = -1;
+  char shown_text[5] = {};
   int if_depth = 0;
   std::string name;
 };

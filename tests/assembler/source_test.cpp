@@ -218,5 +218,29 @@ TEST(Source, BinaryGarbageDoesNotCrash) {
   EXPECT_NE(run.out.find("error(s)"), std::string::npos);
 }
 
+// The line numbers of the listing follow each file across an include, start again in the
+// second pass, and keep five columns past 99,999; tabs within a line still stop every eight.
+TEST(Source, ListingLineNumbersAndTabStops) {
+  Scratch s;
+  s.write("inc.asm", "\t.db 7\n\t.db\t8\n");
+  std::string text = "\t.list\n\t.org $8000\n\t.include \"inc.asm\"\n";
+  for (int i = 0; i < 99995; i++) text += "; c\n";
+  text += "\t.db 1\nlab:\t.db\t2 ; a\tb\n\t.db 3\n";
+  s.write("m.asm", text);
+  auto run = s.run({"-raw", "-l", "3", "m.asm"});
+  ASSERT_EQ(run.status, 0) << run.out.substr(0, 500);
+  const std::string listing = run.text("m.lst");
+  for (const char* expected : {
+           "\n    2           8000              .org $8000\n",
+           "\n    1  00:8000  07                .db 7\n",
+           "\n    2  00:8001  08                .db     8\n",
+           "\n    4                     ; c\n",
+           "\n99999  00:8002  01                .db 1\n",
+           "\n    0  00:8003  02        lab:    .db     2 ; a   b\n",
+           "\n    1  00:8004  03                .db 3\n",
+       })
+    EXPECT_NE(listing.find(expected), std::string::npos) << expected;
+}
+
 }  // namespace
 }  // namespace wright::test
