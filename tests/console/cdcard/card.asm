@@ -94,19 +94,43 @@ eight_slots	.macro
 	.bank 0
 	.org $E000
 
-; call table
-	jmp unsupported			; 0
-	jmp unsupported			; 1
-	jmp unsupported			; 2
+; call table: one row per call, at $E000 + 3 * n
+	jmp unsupported			; 0 CD_BOOT
+	jmp unsupported			; 1 CD_RESET
+	jmp unsupported			; 2 CD_BASE
 	.ifdef FAILING_READS
-	jmp failed_read			; 3: a disc that cannot be read, for the programs' error path
+	jmp failed_read			; 3 CD_READ: a disc that cannot be read, for the programs' error path
 	.else
-	jmp cd_read			; 3
+	jmp cd_read			; 3 CD_READ
 	.endif
-	eight_slots			; 4 to 67
-	eight_slots
-	eight_slots
-	eight_slots
+	jmp unsupported			; 4 CD_SEEK
+	jmp unsupported			; 5 CD_EXEC
+	jmp unsupported			; 6 CD_PLAY
+	jmp unsupported			; 7 CD_SEARCH
+	jmp unsupported			; 8 CD_PAUSE
+	jmp unsupported			; 9 CD_STAT
+	jmp unsupported			; 10 CD_SUBQ
+	jmp unsupported			; 11 CD_DINFO
+	jmp unsupported			; 12 CD_CONTNTS
+	jmp unsupported			; 13 CD_SUBRD
+	jmp unsupported			; 14 CD_PCMRD
+	jmp unsupported			; 15 CD_FADE
+	jmp unsupported			; 16 AD_RESET
+	jmp unsupported			; 17 AD_TRANS
+	jmp unsupported			; 18 AD_READ
+	jmp unsupported			; 19 AD_WRITE
+	jmp unsupported			; 20 AD_PLAY
+	jmp unsupported			; 21 AD_CPLAY
+	jmp unsupported			; 22 AD_STOP
+	jmp unsupported			; 23 AD_STAT
+	jmp unsupported			; 24 BM_FORMAT
+	jmp unsupported			; 25 BM_FREE
+	jmp unsupported			; 26 BM_READ
+	jmp unsupported			; 27 BM_WRITE
+	jmp unsupported			; 28 BM_DELETE
+	jmp unsupported			; 29 BM_FILES
+	jmp unsupported			; 30 EX_GETVER
+	eight_slots			; 31 to 38
 	eight_slots
 	eight_slots
 	eight_slots
