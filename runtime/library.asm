@@ -28,6 +28,9 @@
 	.include "sprites/sprites.asm"
 	.if CDROM
 	.include "cd/card.asm"
+	.include "cd/data.asm"
+	.include "cd/audio.asm"
+	.include "cd/overlay.asm"
 	.endif
 
 ; More families follow the start-up code in bank 0 (library_bank0.asm), which
