@@ -83,6 +83,7 @@ __cd_sector_regs:
 
 ; The value of a CD routine: 0, CD_NOPART or CD_FAILED in X, A = 0.
 __cd_done:
+	clx
 	cla
 	rts
 __cd_nopart:
@@ -102,7 +103,7 @@ _cd_loadvram.4:
 	stx <__temp
 	sta <__temp+1
 	ora <__temp
-	beq __cd_done			; (X = 0)
+	beq __cd_done
 	jsr __cd_locate
 	bcs __cd_nopart
 	jsr __cd_sector_regs

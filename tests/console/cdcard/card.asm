@@ -42,6 +42,7 @@ CD_DATA		.equ $1801		; data bus
 CD_CTRL		.equ $1802		; bit 7: acknowledge; low bits: interrupt mask
 CD_RESET	.equ $1804		; bit 1: drive reset
 CD_AUTO		.equ $1808		; read: data byte, acknowledged on the way
+CD_FADER	.equ $180F		; 0: no fading
 
 ; bus lines at CD_PHASE
 BSY		.equ $80
@@ -172,6 +173,7 @@ reset:
 	lda #$07
 	sta $1402			; no interrupt sources
 	stz CD_CTRL
+	stz CD_FADER			; CD audio at full volume
 	stz <irq_m
 	lda #low(GUARD)
 	sta guard
