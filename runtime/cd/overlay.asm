@@ -68,6 +68,8 @@ _cd_overlay:				; (part)
 	ldy <__save
 	jsr __ovl_regs
 	bcs .none
+	lda __ovl_from			; (kept for a load that fails)
+	pha
 	lda $E000+(__overlay_index&$1FFF)
 	sta __ovl_from
 	tii __ovl_code, __ovl_stub, __ovl_code_end-__ovl_code
@@ -75,6 +77,8 @@ _cd_overlay:				; (part)
 	lda #$A0			; the card's vertical blank: nothing of its own
 	sta __card_irq_m
 	jsr __ovl_stub
+	pla
+	sta __ovl_from
 	cli
 	lda <__vdc_reg
 	sta video_reg

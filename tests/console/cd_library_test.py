@@ -22,7 +22,8 @@ import runtime_common as rc  # noqa: E402
 SECTOR = 2048
 DATA_SECTORS = 6  # part 2: sector k > 0 holds byte (i * 7 + k * 29 + 3) & 255 at i
 TONE_HZ, TONE_SECONDS, RATE = 1000, 20, 44100
-MAIN_CHECKS, AUDIO_CHECKS = 12, 8
+MAIN_CHECKS, AUDIO_CHECKS = 15, 8
+CUT_AFTER = 2  # sectors of part 5 left in the track image
 CUE = """FILE "data.iso" BINARY
   TRACK 01 MODE1/2048
     INDEX 01 00:00:00
@@ -106,12 +107,19 @@ def main():
         f.write(tone())
     steps = [[pcewright, "-raw", "card.asm"]]
     steps += [[keldra, "-O2", "-cd", "-over", name + ".c"] for name in ("main", "sub", "other")]
-    steps += [[trackweld, "track.iso", "main.ovl", "data.ovl", "sub.ovl", "other.ovl"],
+    steps += [[trackweld, "track.iso", "main.ovl", "data.ovl", "sub.ovl", "other.ovl", "cut.ovl"],
               [keldra, "-O2", "-cd", "audio.c"]]
     for step in steps:
+        if step[0] == trackweld:
+            shutil.copy(os.path.join(work, "sub.ovl"), os.path.join(work, "cut.ovl"))
         error = run(step, work)
         if error:
             return rc.finish([error], 0, work)
+    # part 5 loses all but its first sectors: the track ends there
+    sizes = [os.path.getsize(os.path.join(work, n)) for n in ("main.ovl", "data.ovl", "sub.ovl", "other.ovl")]
+    cut = 2 + sum((n + SECTOR - 1) // SECTOR for n in sizes) + CUT_AFTER
+    with open(os.path.join(work, "track.iso"), "r+b") as f:
+        f.truncate(cut * SECTOR)
     os.rename(os.path.join(work, "audio.iso"), os.path.join(work, "data.iso"))
     with open(os.path.join(work, "audio.cue"), "w") as f:
         f.write(CUE)

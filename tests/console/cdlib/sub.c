@@ -3,7 +3,7 @@
 #include "shared.h"
 
 main() {
-	marks[10] = cd_caller() == 1 && value == 1234;
+	marks[15] = cd_caller() == 1 && value == 1234;
 	result = value * 3 + 1;
 	cd_overlay(1);
 	put_string("NOT BACK", 0, 1);
