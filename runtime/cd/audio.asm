@@ -162,9 +162,7 @@ _cd_playtrk.3:
 	lda #$80
 	sta <_bh
 	ldy #CD_PLAY
-	jsr __card_call
-	bne .fail
-	jmp __cd_done
+	jmp __cd_call
 .none:	jmp __cd_nopart
 .fail:	jmp __cd_unread
 
@@ -197,11 +195,8 @@ _cd_playmsf.7:
 	ora __cd_mode
 	sta <_dh
 	ldy #CD_PLAY
-	jsr __card_call
-	bne .fail
-	jmp __cd_done
+	jmp __cd_call
 .none:	jmp __cd_nopart
-.fail:	jmp __cd_unread
 .bcd:	lda <_al+2,x			; frame: the third register of the three
 	cmp #75
 	bcs .out
@@ -231,7 +226,4 @@ _cd_playmsf.7:
 ; Clobbers the fastcall registers.
 _cd_pause:				; ()
 	ldy #CD_PAUSE
-	jsr __card_call
-	bne .fail
-	jmp __cd_done
-.fail:	jmp __cd_unread
+	jmp __cd_call

@@ -15,11 +15,12 @@ CD_FAILED	.equ 2
 __cd_sector:	.ds 3			; the next sector: high, middle, low byte
 __cd_bank:	.ds 1			; the next bank to fill
 __cd_left:	.ds 2			; bytes still to read
+__cd_count:	.ds 2			; sectors of the part __cd_locate found
 	.code
 
 ; __cd_locate: the sector _si of part _di, for __temp bytes (not 0). Returns C
-; clear and the sector in __cd_sector, or C set when the part has no such
-; sectors. Clobbers A, Y, __temp2.
+; clear, the sector in __cd_sector and the part's size in __cd_count, or C set
+; when the part has no such sectors. Clobbers A, Y, __temp2.
 __cd_locate:
 	lda <_di+1
 	bne .no
@@ -33,6 +34,10 @@ __cd_locate:
 	pha
 	lda #DATA_BANK+_bank_base
 	tam #3
+	lda __part_table+2,y
+	sta __cd_count
+	lda __part_table+3,y
+	sta __cd_count+1
 	lda __part_table,y		; first sector + _si
 	clc
 	adc <_si
@@ -81,6 +86,31 @@ __cd_sector_regs:
 	sta <_dl
 	rts
 
+; The start of a read: the count of bytes from the primary into __temp, the
+; part's sectors located. Returns only when there is something to read; else it
+; ends the routine that called it, with 0 (no bytes) or CD_NOPART.
+__cd_begin:
+	stx <__temp
+	sta <__temp+1
+	ora <__temp
+	beq .none
+	jsr __cd_locate
+	bcs .nopart
+	rts
+.none:	pla				; (the caller's return address)
+	pla
+	bra __cd_done
+.nopart:
+	pla
+	pla
+	bra __cd_nopart
+
+; Runs the card's call Y and ends a CD routine with its value.
+__cd_call:
+	jsr __card_call
+	bne __cd_unread
+	; fall through
+
 ; The value of a CD routine: 0, CD_NOPART or CD_FAILED in X, A = 0.
 __cd_done:
 	clx
@@ -100,12 +130,7 @@ __cd_unread:
 ; Takes _di, _si, _bx and the count in the primary; returns 0, CD_NOPART or
 ; CD_FAILED. Clobbers the fastcall registers and __temp, __temp2.
 _cd_loadvram.4:
-	stx <__temp
-	sta <__temp+1
-	ora <__temp
-	beq __cd_done
-	jsr __cd_locate
-	bcs __cd_nopart
+	jsr __cd_begin
 	jsr __cd_sector_regs
 	lda <__temp
 	sta <_al
@@ -114,10 +139,7 @@ _cd_loadvram.4:
 	lda #$FE			; bytes into video memory at _bx
 	sta <_dh
 	ldy #CD_READ
-	jsr __card_call
-	bne __cd_unread
-	clx
-	rts
+	jmp __cd_call
 
 ; cd_loaddata(part, sector, far destination, bytes): reads `bytes` bytes from
 ; sector `sector` of part `part` on into far memory (bank _bl, address _bp; the
@@ -125,12 +147,7 @@ _cd_loadvram.4:
 ; count in the primary; returns 0, CD_NOPART or CD_FAILED. Clobbers the
 ; fastcall registers and __temp, __temp2; pages 3 and 4 stay as they were.
 _cd_loaddata.4:
-	stx <__temp
-	sta <__temp+1
-	ora <__temp
-	beq __cd_done
-	jsr __cd_locate
-	bcs __cd_nopart
+	jsr __cd_begin
 	lda <__temp
 	sta __cd_left
 	lda <__temp+1

@@ -101,23 +101,11 @@ __ovl_regs:
 	stz <__temp+1
 	jsr __cd_locate			; (its first sector)
 	bcs .out
-	lda <_di
-	asl a
-	asl a
-	tay
-	tma #3
-	pha
-	lda #DATA_BANK+_bank_base
-	tam #3
-	sec
-	lda __part_table+3,y		; sectors: 1 to what the CD memory holds
+	lda __cd_count+1		; sectors: 1 to what the CD memory holds
 	bne .big
-	lda __part_table+2,y
+	lda __cd_count
 	cmp #4*(__cd_banks)+1
-.big:	pla
-	tam #3
 	bcs .out
-	lda __part_table+2,y
 	sta __card_regs			; _al
 	lda #_bank_base
 	sta __card_regs+2		; _bl
@@ -132,6 +120,8 @@ __ovl_regs:
 	sta __card_regs+7
 	clc
 .out:	rts
+.big:	sec
+	rts
 
 __cd_banks	.equ (CDROM=1)*8+(CDROM=2)*32
 

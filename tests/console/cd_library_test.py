@@ -11,7 +11,6 @@ import os
 import shutil
 import subprocess
 import sys
-from concurrent.futures import ThreadPoolExecutor
 
 sys.path.insert(0, "/usr/lib/python3/dist-packages")
 import numpy  # noqa: E402
@@ -92,7 +91,6 @@ def main():
     trackweld = os.path.join(bin_dir, "trackweld")
     font = rc.load_font(os.path.join(root, "runtime", "font.asm"))
     work = rc.scratch("cd-library-")
-    failures, passed = [], 0
 
     shutil.copy(os.path.join(root, "tests", "console", "cdcard", "card.asm"), work)
     shutil.copy(os.path.join(root, "tests", "runtime", "programs", "check.h"), work)
@@ -144,15 +142,8 @@ def main():
             return error
         return rc.check_program(root, (cue, png, 1, (), card), AUDIO_CHECKS, font) or check_recording(wav)
 
-    runs = [("a track of a main program, data and two more programs", parts),
-            ("CD audio after the data track", audio)]
-    with ThreadPoolExecutor(max_workers=2) as pool:
-        results = list(pool.map(lambda r: r[1](), runs))
-    for (what, _), error in zip(runs, results):
-        if error:
-            failures.append("%s: %s" % (what, error))
-        else:
-            passed += 1
+    failures, passed = rc.run_checks([("a track of a main program, data and more programs", parts),
+                                      ("CD audio after the data track", audio)])
     return rc.finish(failures, passed, work)
 
 

@@ -8,7 +8,6 @@ import os
 import shutil
 import subprocess
 import sys
-from concurrent.futures import ThreadPoolExecutor
 
 from PIL import Image
 
@@ -141,7 +140,7 @@ def main():
     programs = os.path.join(root, "tests", "runtime", "programs")
     font = rc.load_font(os.path.join(root, "runtime", "font.asm"))
     work = rc.scratch("cd-program-")
-    failures, passed = [], 0
+    failures = []
 
     for f in ("card.asm", "reader.asm"):
         shutil.copy(os.path.join(sources, f), work)
@@ -199,14 +198,8 @@ def main():
                 c_run("%s linked by trackweld as %s" % (LINKED, " + ".join(parts)),
                       os.path.join(where, track), PROGRAMS[LINKED])
 
-    with ThreadPoolExecutor(max_workers=2) as pool:
-        results = list(pool.map(lambda r: r[1](), runs))
-    for (what, _), error in zip(runs, results):
-        if error:
-            failures.append("%s: %s" % (what, error))
-        else:
-            passed += 1
-    return rc.finish(failures, passed, work)
+    more, passed = rc.run_checks(runs)
+    return rc.finish(failures + more, passed, work)
 
 
 if __name__ == "__main__":
