@@ -56,9 +56,9 @@ def tone():
 def level(samples, hz, rate):
     """The strength of a frequency in a stretch of samples, and of everything."""
     window = samples * numpy.hanning(len(samples))
-    spectrum = numpy.abs(numpy.fft.rfft(window))
+    power = numpy.abs(numpy.fft.rfft(window))
     at = int(round(hz * len(samples) / rate))
-    return spectrum[at - 2:at + 3].max(), numpy.sqrt(numpy.mean(samples ** 2))
+    return power[at - 2:at + 3].max(), numpy.sqrt(numpy.mean(samples ** 2))
 
 
 def check_recording(wav):
