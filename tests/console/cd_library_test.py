@@ -3,7 +3,8 @@
 mednafen's emulated drive: a track of a main program, a data part and two more
 programs, where the main program reads the data part into far and video
 memory, asks for parts that are not there, and runs another part that starts
-it again with a value (cdlib/main.c, sub.c, other.c); and a disc of a data
+it again with a value (cdlib/main.c, sub.c, other.c), built for CD and for
+Super CD; and a disc of a data
 track and a track of a tone, where cdlib/audio.c finds the tracks, is refused
 what is not there, plays the tone and pauses it, which mednafen's recording
 must show: the tone, then silence."""
@@ -103,28 +104,42 @@ def main():
         f.write(data_part())
     with open(os.path.join(work, "tone.bin"), "wb") as f:
         f.write(tone())
-    steps = [[pcewright, "-raw", "card.asm"]]
-    steps += [[keldra, "-O2", "-cd", "-over", name + ".c"] for name in ("main", "sub", "other")]
-    steps += [[trackweld, "track.iso", "main.ovl", "data.ovl", "sub.ovl", "other.ovl", "cut.ovl"],
-              [keldra, "-O2", "-cd", "audio.c"]]
-    for step in steps:
-        if step[0] == trackweld:
-            shutil.copy(os.path.join(work, "sub.ovl"), os.path.join(work, "cut.ovl"))
+    for step in ([pcewright, "-raw", "card.asm"], [keldra, "-O2", "-cd", "audio.c"]):
         error = run(step, work)
         if error:
             return rc.finish([error], 0, work)
-    # part 5 loses all but its first sectors: the track ends there
-    sizes = [os.path.getsize(os.path.join(work, n)) for n in ("main.ovl", "data.ovl", "sub.ovl", "other.ovl")]
-    cut = 2 + sum((n + SECTOR - 1) // SECTOR for n in sizes) + CUT_AFTER
-    with open(os.path.join(work, "track.iso"), "r+b") as f:
-        f.truncate(cut * SECTOR)
     os.rename(os.path.join(work, "audio.iso"), os.path.join(work, "data.iso"))
     with open(os.path.join(work, "audio.cue"), "w") as f:
         f.write(CUE)
     card = os.path.join(work, "card.pce")
-    track = os.path.join(work, "track.iso")
 
-    def parts():
+    def weld(option):
+        """The track of five parts built with option, in a folder of its own; (track, error)."""
+        where = os.path.join(work, option[1:])
+        os.mkdir(where)
+        for f in os.listdir(work):
+            if f.endswith((".c", ".h", ".ovl")) or f == "space.bin":
+                shutil.copy(os.path.join(work, f), where)
+        for name in ("main", "sub", "other"):
+            error = run([keldra, "-O2", option, "-over", name + ".c"], where)
+            if error:
+                return None, error
+        shutil.copy(os.path.join(where, "sub.ovl"), os.path.join(where, "cut.ovl"))
+        error = run([trackweld, "track.iso", "main.ovl", "data.ovl", "sub.ovl", "other.ovl", "cut.ovl"], where)
+        if error:
+            return None, error
+        # part 5 loses all but its first sectors: the track ends there
+        sizes = [os.path.getsize(os.path.join(where, n)) for n in ("main.ovl", "data.ovl", "sub.ovl", "other.ovl")]
+        cut = 2 + sum((n + SECTOR - 1) // SECTOR for n in sizes) + CUT_AFTER
+        track = os.path.join(where, "track.iso")
+        with open(track, "r+b") as f:
+            f.truncate(cut * SECTOR)
+        return track, None
+
+    def parts(option):
+        track, error = weld(option)
+        if error:
+            return error
         job = (track, track[:-4] + ".png", 4, (), card)
         error = rc.snap(root, *job, until=rc.finished(font))
         return error or rc.check_program(root, job, MAIN_CHECKS, font)
@@ -142,8 +157,10 @@ def main():
             return error
         return rc.check_program(root, (cue, png, 1, (), card), AUDIO_CHECKS, font) or check_recording(wav)
 
-    failures, passed = rc.run_checks([("a track of a main program, data and more programs", parts),
-                                      ("CD audio after the data track", audio)])
+    failures, passed = rc.run_checks(
+        [("a track of a main program, data and more programs, built with " + option,
+          lambda option=option: parts(option)) for option in ("-cd", "-scd")] +
+        [("CD audio after the data track", audio)])
     return rc.finish(failures, passed, work)
 
 
