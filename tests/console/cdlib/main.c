@@ -1,7 +1,8 @@
-/* Part 1 of a track of five parts: reads part 2's sectors into far and video
- * memory, asks for parts that are not there and for sectors cut off the end of
- * the track (part 5, a copy of part 3), then runs part 3, which starts this
- * one again with a value; the second run shows every check. */
+/* The main program, the first of five parts of a track: reads part 2's
+ * sectors into far and video memory, asks for parts that are not there and for
+ * sectors cut off the end of the track (part 5, a copy of part 3), then runs
+ * part 3, which starts this one again with a value; the second run shows every
+ * check. */
 #include "check.h"
 #include "shared.h"
 #incbin(space, "space.bin")
