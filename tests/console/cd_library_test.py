@@ -22,7 +22,7 @@ import runtime_common as rc  # noqa: E402
 SECTOR = 2048
 DATA_SECTORS = 6  # part 2: sector k > 0 holds byte (i * 7 + k * 29 + 3) & 255 at i
 TONE_HZ, TONE_SECONDS, RATE = 1000, 20, 44100
-MAIN_CHECKS, AUDIO_CHECKS = 15, 8
+MAIN_CHECKS, AUDIO_CHECKS = 15, 9
 CUT_AFTER = 2  # sectors of part 5 left in the track image
 CUE = """FILE "data.iso" BINARY
   TRACK 01 MODE1/2048

@@ -1,10 +1,12 @@
 /* CD audio on a disc of a data track and a track of a tone after it: where
- * the tracks start, what is refused, then the tone played and paused. */
+ * the tracks start, what is refused (by the library or by the drive), then the
+ * tone played and paused. */
 #include "check.h"
 
 main() {
 	char m, s, f;
 	setup_values();
+	check(cd_pause() == 2);		/* the drive refuses: nothing plays */
 	check(cd_trkinfo(1, &m, &s, &f) == 4 && m == 0 && s == 2 && f == 0);
 	check(cd_trkinfo(2, &m, &s, &f) == 0 && m == 0 && s == 6 && f == 0);
 	check(cd_trkinfo(3, &m, &s, &f) == -1 && cd_trkinfo(0, &m, &s, &f) == -1);
