@@ -26,6 +26,12 @@
 	.include "math/random.asm"
 	.include "pads/joypad.asm"
 	.include "sprites/sprites.asm"
+	.if CDROM
+	.include "cd/card.asm"
+	.include "cd/data.asm"
+	.include "cd/audio.asm"
+	.include "cd/overlay.asm"
+	.endif
 
 ; More families follow the start-up code in bank 0 (library_bank0.asm), which
 ; has room to spare.

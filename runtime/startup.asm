@@ -14,7 +14,9 @@
 ; A CD program (-cd, -scd) has the same layout in CD RAM. The system card loads
 ; its banks 0 and 1 and starts it at $4028; the code there loads the other
 ; banks and then starts like a cartridge, with bank 0 at page 7 taking over the
-; interrupt vectors. The system card is not called after that.
+; interrupt vectors. The library calls the card again through cd/card.asm; its
+; RAM ($20DC-$20FF, $2200-$267F) is left alone, and the library variables start
+; at $2680.
 ;
 ; Failures halt the console with a message on the top text line: a division by
 ; zero ("DIVISION BY ZERO") and a stack that runs into the globals or a hardware
@@ -80,6 +82,9 @@ __snd_ptr	.equ zp_base+56		; the sound driver's pointer (word)
 	.ds 58
 
 	.bss
+	.if CDROM
+	.org $2680			; $2200-$267F belongs to the system card
+	.endif
 __satb:		.ds 512			; sprite attribute table, copied to VRAM by satb_update
 __joy:		.ds 5			; pads 0 to 4, read at each vertical blank: bit set = pressed
 __joynew:	.ds 5			; buttons pressed since the last joytrg(pad)
@@ -101,6 +106,9 @@ _font_base:	.ds 2			; BAT value of character 0 of the loaded font
 __numbuf:	.ds 7			; digits of put_number and put_hex
 SND_RAM_SIZE	.equ 224
 __snd:		.ds SND_RAM_SIZE		; the sound driver's state (sound/driver.asm)
+	.if CDROM
+__ovl_from:	.ds 1			; the part that started this one (cd/overlay.asm)
+	.endif
 _memory:				; the C globals start here
 _edata:
 
@@ -141,6 +149,12 @@ _etext:
 	.db 0
 __overlay_index:
 	.db 0				; trackweld writes an overlay's part number here
+	.dw _bss_end			; cd_overlay starts only a part whose globals end here too
+	; $4004: where cd_overlay starts a part, this bank at page 2
+	lda #bank(__reset)
+	tam #7
+	ldy #2
+	jmp __start
 
 	; The system card's CD_READ: sector in __cd_cl:__cd_ch:__cd_dl (high first),
 	; __cd_al sectors into bank __cd_bl and on through memory page __cd_dh.
@@ -211,8 +225,8 @@ __cd_boot_end:
 
 __reset:
 	cly
-__start:				; Y non-zero: a CD program could not be read whole
-	sei
+__start:				; Y = 1: a CD program could not be read whole;
+	sei				; 2: started by cd_overlay, the C globals kept
 	csh				; full speed
 	cld
 	ldx #$FF
@@ -232,10 +246,25 @@ __start:				; Y non-zero: a CD program could not be read whole
 	stz timer_ctrl
 	lda #$05			; only the VDC may interrupt
 	sta irq_disable
+	.if CDROM			; clear all RAM but the system card's
+	stz $2000
+	tii $2000, $2001, $20DB-$2000
+	stz $2100
+	tii $2100, $2101, $21EF-$2100
+	stz $2680
+	cpy #2
+	beq .warm
+	tii $2680, $2681, $3FFF-$2680
+	bra .clear
+.warm:	tii $2680, $2681, __ovl_from-1-$2680	; not what cd_overlay keeps
+	cly
+.clear:
+	.else
 	stz $2000			; clear all RAM: C globals start at zero
 	tii $2000, $2001, $21EF-$2000	; but not the stack's top, where tii keeps Y
 	stz $2200
 	tii $2200, $2201, $1DFF
+	.endif
 	sty <__boot_error
 	lda #low(STACK_TOP)
 	sta <__stack

@@ -137,6 +137,15 @@ def check_blocks(png, expected):
     return problems
 
 
+def run_checks(runs):
+    """runs: (what, a check that returns None or the fault), two at a time for two cores;
+    returns (failures, number passed)."""
+    with ThreadPoolExecutor(max_workers=2) as pool:
+        results = list(pool.map(lambda r: r[1](), runs))
+    failures = ["%s: %s" % (what, error) for (what, _), error in zip(runs, results) if error]
+    return failures, len(runs) - len(failures)
+
+
 def scratch(prefix):
     return tempfile.mkdtemp(prefix=prefix)
 
