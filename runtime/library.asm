@@ -26,6 +26,9 @@
 	.include "math/random.asm"
 	.include "pads/joypad.asm"
 	.include "sprites/sprites.asm"
+	.if CDROM
+	.include "cd/card.asm"
+	.endif
 
 ; More families follow the start-up code in bank 0 (library_bank0.asm), which
 ; has room to spare.

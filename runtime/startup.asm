@@ -14,7 +14,9 @@
 ; A CD program (-cd, -scd) has the same layout in CD RAM. The system card loads
 ; its banks 0 and 1 and starts it at $4028; the code there loads the other
 ; banks and then starts like a cartridge, with bank 0 at page 7 taking over the
-; interrupt vectors. The system card is not called after that.
+; interrupt vectors. The library calls the card again through cd/card.asm; its
+; RAM ($20DC-$20FF, $2200-$267F) is left alone, and the library variables start
+; at $2680.
 ;
 ; Failures halt the console with a message on the top text line: a division by
 ; zero ("DIVISION BY ZERO") and a stack that runs into the globals or a hardware
@@ -80,6 +82,9 @@ __snd_ptr	.equ zp_base+56		; the sound driver's pointer (word)
 	.ds 58
 
 	.bss
+	.if CDROM
+	.org $2680			; $2200-$267F belongs to the system card
+	.endif
 __satb:		.ds 512			; sprite attribute table, copied to VRAM by satb_update
 __joy:		.ds 5			; pads 0 to 4, read at each vertical blank: bit set = pressed
 __joynew:	.ds 5			; buttons pressed since the last joytrg(pad)
@@ -232,10 +237,19 @@ __start:				; Y non-zero: a CD program could not be read whole
 	stz timer_ctrl
 	lda #$05			; only the VDC may interrupt
 	sta irq_disable
+	.if CDROM			; clear all RAM but the system card's
+	stz $2000
+	tii $2000, $2001, $20DB-$2000
+	stz $2100
+	tii $2100, $2101, $21EF-$2100
+	stz $2680
+	tii $2680, $2681, $3FFF-$2680
+	.else
 	stz $2000			; clear all RAM: C globals start at zero
 	tii $2000, $2001, $21EF-$2000	; but not the stack's top, where tii keeps Y
 	stz $2200
 	tii $2200, $2201, $1DFF
+	.endif
 	sty <__boot_error
 	lda #low(STACK_TOP)
 	sta <__stack
