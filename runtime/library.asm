@@ -28,6 +28,9 @@
 	.include "sprites/sprites.asm"
 	.if CDROM
 	.include "cd/card.asm"
+	.include "cd/data.asm"
+	.include "cd/audio.asm"
+	.include "cd/overlay.asm"
 	.endif
 	.include "bram/entries.asm"
 	.include "bram/memory.asm"

@@ -106,6 +106,9 @@ _font_base:	.ds 2			; BAT value of character 0 of the loaded font
 __numbuf:	.ds 7			; digits of put_number and put_hex
 SND_RAM_SIZE	.equ 224
 __snd:		.ds SND_RAM_SIZE		; the sound driver's state (sound/driver.asm)
+	.if CDROM
+__ovl_from:	.ds 1			; the part that started this one (cd/overlay.asm)
+	.endif
 _memory:				; the C globals start here
 _edata:
 
@@ -146,6 +149,12 @@ _etext:
 	.db 0
 __overlay_index:
 	.db 0				; trackweld writes an overlay's part number here
+	.dw _bss_end			; cd_overlay starts only a part whose globals end here too
+	; $4004: where cd_overlay starts a part, this bank at page 2
+	lda #bank(__reset)
+	tam #7
+	ldy #2
+	jmp __start
 
 	; The system card's CD_READ: sector in __cd_cl:__cd_ch:__cd_dl (high first),
 	; __cd_al sectors into bank __cd_bl and on through memory page __cd_dh.
@@ -216,8 +225,8 @@ __cd_boot_end:
 
 __reset:
 	cly
-__start:				; Y non-zero: a CD program could not be read whole
-	sei
+__start:				; Y = 1: a CD program could not be read whole;
+	sei				; 2: started by cd_overlay, the C globals kept
 	csh				; full speed
 	cld
 	ldx #$FF
@@ -243,7 +252,13 @@ __start:				; Y non-zero: a CD program could not be read whole
 	stz $2100
 	tii $2100, $2101, $21EF-$2100
 	stz $2680
+	cpy #2
+	beq .warm
 	tii $2680, $2681, $3FFF-$2680
+	bra .clear
+.warm:	tii $2680, $2681, __ovl_from-1-$2680	; not what cd_overlay keeps
+	cly
+.clear:
 	.else
 	stz $2000			; clear all RAM: C globals start at zero
 	tii $2000, $2001, $21EF-$2000	; but not the stack's top, where tii keeps Y

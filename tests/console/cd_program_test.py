@@ -24,12 +24,15 @@ CARD_SCREENS = {MAGENTA: "the card refused the disc", YELLOW: "an unsupported ca
 # reader.asm paints red when a step fails, with step // 4 as green and step % 4 as blue;
 # what each step tries
 READER_STEPS = [
-    "a read of one bank through page 4", "page 4 keeps the bank of the last sector",
+    "a read of one bank through page 4", "page 4 gets its bank back",
     "bank 2's bytes at $8000", "a read of two banks through page 5",
-    "page 5 keeps the second bank", "bank 3's bytes at $A000", "bank 2's bytes from the first bank",
-    "the other pages are left alone", "a read to an address", "the sector's bytes at $3000",
-    "bank 1 as loaded by the boot", "pages 1 and 7 refused", "RAM in banks $68 and $7F",
+    "page 5 gets its bank back", "bank 3's bytes at $A000", "bank 2's bytes from the first bank",
+    "the other pages are left alone", "a read of a sector to an address", "the sector's bytes at $3000",
+    "bank 1 as loaded by the boot", "destinations 7 and $80 refused", "RAM in banks $68 and $7F",
     "a sector past the end of the disc fails", "a sector number of more than 21 bits fails",
+    "a read of $802 bytes", "those bytes and no more", "a read of no bytes refused",
+    "a read of a sector to video memory", "its words in video memory",
+    "a read of four bytes to video memory", "those words and no more",
 ]
 
 # (what is damaged, offset in the track, byte written there)

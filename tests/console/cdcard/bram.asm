@@ -40,7 +40,7 @@ BRAM_TOP	.equ $A000		; no more than 8 KB
 HEAD		.equ 16			; bytes before an entry's data
 FIRST		.equ BRAM+16		; the first entry
 
-; the calls' own (the sector read's variables, which no call shares)
+; the calls' own, in the zero page that the CD calls use while they run
 bm_e		.equ $20E0		; the entry at hand (word)
 bm_p		.equ $20E2		; source of a copy (word)
 bm_q		.equ $20E4		; destination of a copy (word)
@@ -51,7 +51,6 @@ bm_free		.equ $20EC		; the first free byte (word)
 bm_end		.equ $20EE		; the end of the memory (word)
 bm_size		.equ $20F0		; the entry's size (word)
 bm_k		.equ $20F2		; entries counted
-bm_x		.equ $20F3		; the body to run
 _ax		.equ _al
 _cx		.equ _cl
 _dx		.equ _dl
@@ -71,6 +70,7 @@ bm_files:	ldx #10
 
 ; Runs body X with the memory mapped and unlocked; A = its result.
 bm_call:
+	jsr check_guard
 	php
 	sei
 	tma #4
