@@ -147,12 +147,12 @@ eight_slots	.macro
 	jmp unsupported			; 21 AD_CPLAY
 	jmp unsupported			; 22 AD_STOP
 	jmp unsupported			; 23 AD_STAT
-	jmp bm_format		; 24 BM_FORMAT
+	jmp bm_format			; 24 BM_FORMAT
 	jmp bm_free_call		; 25 BM_FREE
 	jmp bm_read			; 26 BM_READ
-	jmp bm_write		; 27 BM_WRITE
-	jmp bm_delete		; 28 BM_DELETE
-	jmp bm_files		; 29 BM_FILES
+	jmp bm_write			; 27 BM_WRITE
+	jmp bm_delete			; 28 BM_DELETE
+	jmp bm_files			; 29 BM_FILES
 	jmp unsupported			; 30 EX_GETVER
 	eight_slots			; 31 to 38
 	eight_slots
