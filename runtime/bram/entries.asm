@@ -204,12 +204,20 @@ _bm_write.4:				; (data, name, offset, length): writes length bytes
 					; from data at offset in the entry's data, making the
 					; entry or growing it (with zeroes) as needed, then
 					; reads them back; BM_OK, BM_NO_ROOM (nothing written),
-					; BM_WRITE_ERROR or BM_UNFORMATTED
-	stx <_cx
-	sta <_cx+1
+					; BM_WRITE_ERROR, BM_UNFORMATTED, or BM_BAD_CHECKSUM
+					; for a damaged entry (left alone: a new checksum
+					; would vouch for its damaged bytes)
 	stx __bm_len
 	sta __bm_len+1
 	jsr __bm_name_bx
+	jsr __bm_look
+	cmp #BM_BAD_CHECKSUM
+	bne .write
+	jmp __bm_primary
+.write:	lda __bm_len
+	sta <_cx
+	lda __bm_len+1
+	sta <_cx+1
 	jsr __bm_named
 	lda <_di
 	sta <_bx

@@ -16,7 +16,7 @@ import runtime_common as rc  # noqa: E402
 from cd_program_test import run  # noqa: E402
 
 # (program, checks it draws); run in this order on the same memory
-RUNS = [("bram_save", 25), ("bram_again", 11), ("bram_damaged", 9)]
+RUNS = [("bram_save", 25), ("bram_again", 11), ("bram_damaged", 10)]
 SIZE = 2048
 BASE = 0x8000  # where the header's pointers see the memory
 WAIT = 4
@@ -39,6 +39,7 @@ def second(last=0):
 EXPECTED = {"bram_save": [second()], "bram_again": [second(77)],
             "bram_damaged": [(b"KDTHIRD     ", bytes([1, 2, 3, 4]))]}
 DAMAGED = 0x10 + 16 + 15  # a data byte of KDSECOND, changed before bram_damaged runs
+CART = ("bram_cart", 4)  # a cartridge program: no card, the raw bytes only
 
 
 def read_layout(memory):
@@ -129,6 +130,17 @@ def main():
         if error:
             return rc.finish(failures + [error], passed, work)
         tracks.append(iso)
+
+    rom, error = rc.compile_c(bin_dir, work, os.path.join(programs, CART[0] + ".c"), 2)
+    if error:
+        failures.append(error)
+    else:
+        job = (rom, rom[:-4] + ".png", 1.5, ())
+        error = rc.snap(root, *job, until=rc.finished(font)) or rc.check_program(root, job, CART[1], font)
+        if error:
+            failures.append("%s: %s" % (CART[0], error))
+        else:
+            passed += 1
 
     home = os.path.join(work, "mednafen")
     os.makedirs(os.path.join(home, "sav"))
