@@ -199,26 +199,29 @@ find:
 	jsr first
 .walk:	jsr entry_size
 	beq .none
-	ldy #4
-.cmp:	lda [bm_e],y
-	dey
-	dey
-	dey
-	dey
+	jsr name_at
+	ldy #11
+.cmp:	lda [bm_p],y
 	cmp [_ax],y
 	bne .other
-	iny
-	iny
-	iny
-	iny
-	iny
-	cpy #HEAD
-	bne .cmp
+	dey
+	bpl .cmp
 	sec
 	rts
 .other:	jsr next
 	bra .walk
 .none:	clc
+	rts
+
+; bm_p = the name of the entry at bm_e
+name_at:
+	clc
+	lda <bm_e
+	adc #4
+	sta <bm_p
+	lda <bm_e+1
+	adc #0
+	sta <bm_p+1
 	rts
 
 ; bm_sum = the sum of bm_n bytes from bm_p (bm_p moves past them)
@@ -260,13 +263,7 @@ count_down:
 
 ; bm_sum = the sum of the entry at bm_e from its name to its end (bm_size long)
 entry_sum:
-	clc
-	lda <bm_e
-	adc #4
-	sta <bm_p
-	lda <bm_e+1
-	adc #0
-	sta <bm_p+1
+	jsr name_at
 	sec
 	lda <bm_size
 	sbc #4
@@ -619,20 +616,12 @@ write_body:
 	lda <bm_t+1
 	sta <bm_n+1
 	jsr clear			; size - 2 bytes and the end word
-	ldy #4
-.name:	dey
+	jsr name_at
+	ldy #11
+.name:	lda [_ax],y
+	sta [bm_p],y
 	dey
-	dey
-	dey
-	lda [_ax],y
-	iny
-	iny
-	iny
-	iny
-	sta [bm_e],y
-	iny
-	cpy #HEAD
-	bne .name
+	bpl .name
 	bra .grown
 .grow:	lda <bm_t
 	ora <bm_t+1
@@ -721,20 +710,12 @@ files_body:
 	beq .this
 	jsr next
 	bra .walk
-.this:	ldy #4				; name, then data size
-.name:	lda [bm_e],y
-	dey
-	dey
-	dey
-	dey
+.this:	jsr name_at			; name, then data size
+	ldy #11
+.name:	lda [bm_p],y
 	sta [_bx],y
-	iny
-	iny
-	iny
-	iny
-	iny
-	cpy #HEAD
-	bne .name
+	dey
+	bpl .name
 	ldy #12
 	sec
 	lda <bm_size

@@ -1,17 +1,10 @@
 /* Backup memory, second run on what bram_save.c left: the remaining entry is
  * found; a memory filled up refuses what does not fit and stays as it was. */
 #include "check.h"
+#include "bram.h"
 
 char buf[64];
 char name[12];
-
-same(p, n, seed) char *p; int n, seed; {
-	int i;
-	for (i = 0; i < n; i++)
-		if (p[i] != ((seed + i * 7) & 255))
-			return 0;
-	return 1;
-}
 
 /* the entry that bram_save.c left, whole */
 second_intact() {

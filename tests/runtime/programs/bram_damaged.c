@@ -2,16 +2,9 @@
  * byte changed in the saved file): the damage is reported and its bytes are not
  * handed out; a memory without its header is refused until it is formatted. */
 #include "check.h"
+#include "bram.h"
 
 char buf[64];
-
-all(p, n, v) char *p; int n, v; {
-	int i;
-	for (i = 0; i < n; i++)
-		if (p[i] != v)
-			return 0;
-	return 1;
-}
 
 main() {
 	int i;

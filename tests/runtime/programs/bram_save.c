@@ -2,41 +2,11 @@
  * entries written, read back, grown, walked and one deleted. The test then
  * reads the saved memory file, and bram_again.c runs on it. */
 #include "check.h"
+#include "bram.h"
 
 char data[48];
 char buf[64];
 char name[12];
-
-/* n bytes of a pattern that differs per seed */
-fill(p, n, seed) char *p; int n, seed; {
-	int i;
-	for (i = 0; i < n; i++)
-		p[i] = seed + i * 7;
-}
-
-same(p, n, seed) char *p; int n, seed; {
-	int i;
-	for (i = 0; i < n; i++)
-		if (p[i] != ((seed + i * 7) & 255))
-			return 0;
-	return 1;
-}
-
-all(p, n, v) char *p; int n, v; {
-	int i;
-	for (i = 0; i < n; i++)
-		if (p[i] != v)
-			return 0;
-	return 1;
-}
-
-is_name(p, s) char *p, *s; {
-	int i;
-	for (i = 0; i < 12; i++)
-		if (p[i] != s[i])
-			return 0;
-	return 1;
-}
 
 main() {
 	int p;
