@@ -93,7 +93,8 @@ def main():
     work = rc.scratch("cd-library-")
     failures, passed = [], 0
 
-    shutil.copy(os.path.join(root, "tests", "console", "cdcard", "card.asm"), work)
+    for f in ("card.asm", "bram.asm"):
+        shutil.copy(os.path.join(root, "tests", "console", "cdcard", f), work)
     shutil.copy(os.path.join(root, "tests", "runtime", "programs", "check.h"), work)
     sources = os.path.join(root, "tests", "console", "cdlib")
     for f in os.listdir(sources):
