@@ -4,7 +4,9 @@ card (cdcard/card.asm, bram.asm), which drives the emulator's memory behind its 
 runs share one mednafen folder, so the memory the emulator saves as it closes is the next
 run's: bram_save.c formats and writes, bram_again.c finds what is left and fills the memory
 up, bram_damaged.c meets an entry the test damaged in the saved file. After each run the
-saved file is read here, by this script's own reading of the stored layout."""
+saved file is read here, by this script's own reading of the stored layout. Besides: a
+cartridge program (no card: the raw bytes only), and a card that loses the last byte of each
+write, which the library's read-back must catch."""
 import glob
 import os
 import shutil
@@ -40,6 +42,8 @@ EXPECTED = {"bram_save": [second()], "bram_again": [second(77)],
             "bram_damaged": [(b"KDTHIRD     ", bytes([1, 2, 3, 4]))]}
 DAMAGED = 0x10 + 16 + 15  # a data byte of KDSECOND, changed before bram_damaged runs
 CART = ("bram_cart", 4)  # a cartridge program: no card, the raw bytes only
+LOST = ("bram_lost", 4)  # on a card whose writes lose their last byte
+LOSING_CARD = 'LOSING_WRITES\t.equ 1\n\t.include "card.asm"\n'
 
 
 def read_layout(memory):
@@ -120,7 +124,9 @@ def main():
 
     for f in ("card.asm", "bram.asm", "reader.asm"):
         shutil.copy(os.path.join(root, "tests", "console", "cdcard", f), work)
-    error = run([pcewright, "-raw", "card.asm"], work)
+    with open(os.path.join(work, "losing.asm"), "w") as f:
+        f.write(LOSING_CARD)
+    error = run([pcewright, "-raw", "card.asm"], work) or run([pcewright, "-raw", "losing.asm"], work)
     if error:
         return rc.finish(failures + [error], passed, work)
     card = os.path.join(work, "card.pce")
@@ -131,14 +137,14 @@ def main():
             return rc.finish(failures + [error], passed, work)
         tracks.append(iso)
 
-    rom, error = rc.compile_c(bin_dir, work, os.path.join(programs, CART[0] + ".c"), 2)
-    if error:
-        failures.append(error)
-    else:
-        job = (rom, rom[:-4] + ".png", 1.5, ())
-        error = rc.snap(root, *job, until=rc.finished(font)) or rc.check_program(root, job, CART[1], font)
+    # each on a memory of its own
+    for (name, count), options, on in ((CART, (), None), (LOST, ("-cd",), "losing.pce")):
+        rom, error = rc.compile_c(bin_dir, work, os.path.join(programs, name + ".c"), 2, options)
+        if not error:
+            job = (rom, rom[:-4] + ".png", WAIT, (), on and os.path.join(work, on))
+            error = rc.snap(root, *job, until=rc.finished(font)) or rc.check_program(root, job, count, font)
         if error:
-            failures.append("%s: %s" % (CART[0], error))
+            failures.append("%s: %s" % (name, error))
         else:
             passed += 1
 

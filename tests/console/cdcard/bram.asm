@@ -28,6 +28,9 @@
 ; - BM_FILES: _al = n (from 1), _bx -> 14 bytes: 0 and the n-th entry's name
 ;   and data size there; 1 and _al = the number of entries when there are
 ;   fewer than n (or n is 0).
+; With LOSING_WRITES defined, BM_WRITE drops the last byte it is given (the
+; entry and its checksum agree all the same), for the programs' checks of
+; what they wrote.
 ; Every call but BM_FORMAT gives $FF when the memory does not hold the layout
 ; above: no "HUBM", pointers outside it, or a chain of entries that does not
 ; end at the first free byte.
@@ -682,6 +685,12 @@ write_body:
 	sta <bm_n
 	lda <_cx+1
 	sta <bm_n+1
+	.ifdef LOSING_WRITES
+	ora <bm_n			; a memory that drops the last byte of each write
+	beq .lost
+	jsr count_down
+.lost:
+	.endif
 	jsr copy_up
 	jsr entry_sum
 	ldy #2
