@@ -32,6 +32,8 @@
 	.include "cd/audio.asm"
 	.include "cd/overlay.asm"
 	.endif
+	.include "bram/entries.asm"
+	.include "bram/memory.asm"
 
 ; More families follow the start-up code in bank 0 (library_bank0.asm), which
 ; has room to spare.

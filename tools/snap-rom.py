@@ -107,18 +107,20 @@ def start_display():
     return xvfb, ":" + display.decode().strip()
 
 
-def stop(p):
+def stop(p, seconds=5):
+    """Asks p to end (mednafen then closes the game normally, saving what it keeps), and
+    kills it after that many seconds."""
     if p and p.poll() is None:
         p.terminate()
         try:
-            p.wait(5)
+            p.wait(seconds)
         except subprocess.TimeoutExpired:
             p.kill()
             p.wait()
 
 
 def capture(rom, out, wait=3.0, keys=(), cdbios=None, until=None, ready=None,
-            timeout=DEFAULT_TIMEOUT, record=None, seconds=5.0):
+            timeout=DEFAULT_TIMEOUT, record=None, seconds=5.0, home=None):
     """Run rom and copy a snapshot to out. Returns None, or a text saying what went wrong.
 
     until(png) -> bool: snapshots are taken until one satisfies it (without it: until one is
@@ -127,15 +129,21 @@ def capture(rom, out, wait=3.0, keys=(), cdbios=None, until=None, ready=None,
     text says so. ready(png) -> bool: with keys, the screen to wait for before pressing them
     (without it: one that is not flat). record: a WAV file that gets what the console
     plays, once the recording holds `seconds` of sound (the snapshot comes after that).
+    home: mednafen's own folder (MEDNAFEN_HOME) to use and keep, for what it saves between
+    runs (backup memory, in home/sav, written as it closes); by default a scratch folder.
     """
     image, card_options = os.path.abspath(rom), []
-    home = tempfile.mkdtemp(prefix="snap-")
+    keep = home is not None
+    home = home or tempfile.mkdtemp(prefix="snap-")
     if cdbios:
         card_options = ["-force_module", "pce", "-pce.cdbios", os.path.abspath(cdbios)]
         if image.lower().endswith(".iso"):
             # the track's description goes into the scratch folder, never beside the user's
             # files; it names a link to the track there (mednafen takes no path in a .cue)
-            os.symlink(image, os.path.join(home, "track.iso"))
+            link = os.path.join(home, "track.iso")
+            if os.path.lexists(link):
+                os.remove(link)
+            os.symlink(image, link)
             cue = os.path.join(home, "track.cue")
             with open(cue, "w") as f:
                 f.write('FILE "track.iso" BINARY\n  TRACK 01 MODE1/2048\n    INDEX 01 00:00:00\n')
@@ -175,7 +183,7 @@ def capture(rom, out, wait=3.0, keys=(), cdbios=None, until=None, ready=None,
         win = wait_for(lambda: mednafen.poll() is None and window(), START_SECONDS, 0.2)
         if not win:
             return "no mednafen window; log:\n" + log()
-        taken = set()
+        taken = set(glob.glob(os.path.join(home, "snaps", "*.png")))  # a kept home's earlier runs
 
         def snapshot():
             """A new, whole snapshot, or None. An emulator that is still starting drops keys:
@@ -248,9 +256,10 @@ def capture(rom, out, wait=3.0, keys=(), cdbios=None, until=None, ready=None,
                 NOT_SHOWN, timeout, out)
         return None
     finally:
-        stop(mednafen)
+        stop(mednafen, START_SECONDS if keep else 5)  # what it saves must be written whole
         stop(xvfb)
-        shutil.rmtree(home, ignore_errors=True)
+        if not keep:
+            shutil.rmtree(home, ignore_errors=True)
 
 
 def main():

@@ -93,7 +93,8 @@ def main():
     font = rc.load_font(os.path.join(root, "runtime", "font.asm"))
     work = rc.scratch("cd-library-")
 
-    shutil.copy(os.path.join(root, "tests", "console", "cdcard", "card.asm"), work)
+    for f in ("card.asm", "bram.asm"):
+        shutil.copy(os.path.join(root, "tests", "console", "cdcard", f), work)
     shutil.copy(os.path.join(root, "tests", "runtime", "programs", "check.h"), work)
     sources = os.path.join(root, "tests", "console", "cdlib")
     for f in os.listdir(sources):

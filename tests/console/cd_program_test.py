@@ -142,7 +142,7 @@ def main():
     work = rc.scratch("cd-program-")
     failures = []
 
-    for f in ("card.asm", "reader.asm"):
+    for f in ("card.asm", "bram.asm", "reader.asm"):
         shutil.copy(os.path.join(sources, f), work)
     with open(os.path.join(work, "unsupported.asm"), "w") as f:
         f.write(UNSUPPORTED_CALL)

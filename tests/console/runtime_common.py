@@ -57,17 +57,20 @@ def snap_rom_module(root):
 _loaded = {}
 
 
-def snap(root, rom, png, wait=1.5, keys=(), card=None, until=None, ready=None, timeout=None):
+def snap(root, rom, png, wait=1.5, keys=(), card=None, until=None, ready=None, timeout=None,
+         home=None):
     """Run the ROM (with card: a CD track image on that system card) and save the frame; None,
     or what went wrong. wait is the least time before the first snapshot, not a guess at how
     long the program needs: snapshots are taken until until(png) holds (by default: until the
     screen is not one flat colour, which is a frame from before the program drew), up to
     timeout seconds; with keys, ready(png) is the screen to wait for before pressing them.
-    Starting the display or the emulator, which a loaded machine may fail, is tried again."""
+    Starting the display or the emulator, which a loaded machine may fail, is tried again.
+    home: mednafen's folder, kept between runs (see tools/snap-rom.py)."""
     tool = snap_rom_module(root)
     error = None
     for _ in range(3):
-        error = tool.capture(rom, png, wait, keys, card, until, ready, timeout or tool.DEFAULT_TIMEOUT)
+        error = tool.capture(rom, png, wait, keys, card, until, ready, timeout or tool.DEFAULT_TIMEOUT,
+                             home=home)
         if error is None or error.startswith(tool.NOT_SHOWN):
             break
     return error and "%s: %s" % (os.path.basename(rom), error[-2000:])

@@ -31,6 +31,7 @@
 ;   table of contents commands with the registers of the real card; each
 ;   returns A = 0 when the drive took it, else not 0.
 ;   X and Y are lost by every call.
+; - BM_FORMAT to BM_FILES (24 to 29): the backup memory, in bram.asm.
 ; - The card uses only $20DC-$20FF and $2200-$22FF of RAM and the hardware
 ;   stack.
 ; A drive that does not answer at boot gives a cyan screen.
@@ -146,12 +147,12 @@ eight_slots	.macro
 	jmp unsupported			; 21 AD_CPLAY
 	jmp unsupported			; 22 AD_STOP
 	jmp unsupported			; 23 AD_STAT
-	jmp unsupported			; 24 BM_FORMAT
-	jmp unsupported			; 25 BM_FREE
-	jmp unsupported			; 26 BM_READ
-	jmp unsupported			; 27 BM_WRITE
-	jmp unsupported			; 28 BM_DELETE
-	jmp unsupported			; 29 BM_FILES
+	jmp bm_format			; 24 BM_FORMAT
+	jmp bm_free_call		; 25 BM_FREE
+	jmp bm_read			; 26 BM_READ
+	jmp bm_write			; 27 BM_WRITE
+	jmp bm_delete			; 28 BM_DELETE
+	jmp bm_files			; 29 BM_FILES
 	jmp unsupported			; 30 EX_GETVER
 	eight_slots			; 31 to 38
 	eight_slots
@@ -737,6 +738,8 @@ vdc_irq:
 	pla
 	rti
 .hook:	jmp [vsync_hook]
+
+	.include "bram.asm"
 
 nothing:
 	rti
