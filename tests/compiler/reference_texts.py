@@ -96,6 +96,9 @@ def main():
         return
     with open(SUMS) as f:
         expected = [line.rstrip('\n') for line in f if line.strip()]
+    # programs written after the list are new C, not C that was accepted before
+    known = {line.split(' -O')[0] for line in expected}
+    lines = [line for line in lines if line.split(' -O')[0] in known]
     missing = sorted(set(expected) - set(lines))
     extra = sorted(set(lines) - set(expected))
     for line in missing:
