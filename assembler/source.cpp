@@ -223,10 +223,12 @@ void store_line(Assembler& as, char* line, const char* text, size_t length, bool
     return;
   }
   if (!nul_seen && length <= static_cast<size_t>(SOURCE_LINE_MAX)) {
-    // tabs only: copy the runs between them
+    // tabs only: the leading ones (the usual indentation) are eight blanks each, then the
+    // runs between the others are copied
     int col = SOURCE_TEXT;
     const char* from = text;
     const char* end = text + length;
+    for (; from < end && *from == '\t'; from++, col += 8) std::memcpy(line + col, "        ", 8);
     while (const char* tab = static_cast<const char*>(std::memchr(from, '\t', static_cast<size_t>(end - from)))) {
       std::memcpy(line + col, from, static_cast<size_t>(tab - from));
       col += static_cast<int>(tab - from);
@@ -281,6 +283,17 @@ void show_line_number(SourceLevel& level, char* line) {
   std::memcpy(line, t, sizeof level.shown_text);
 }
 
+// Whether a line inside a skipped block can be passed over unread: there only IF, IFDEF,
+// IFNDEF, ELSE and ENDIF (dotted or not) count, and a faulty line is still reported.
+bool passed_over(const Assembler& as, const char* begin, const char* stop, bool nul_seen) {
+  if (!as.cond.cond_skipping || as.macro.macro_defining || nul_seen || stop - begin > SOURCE_LINE_MAX) return false;
+  const char* p = begin;
+  while (p < stop && (*p == ' ' || *p == '\t')) p++;
+  if (p == stop) return true;
+  const char c = *p;
+  return c != '.' && c != 'i' && c != 'I' && c != 'e' && c != 'E';
+}
+
 }  // namespace
 
 int next_line(Assembler& as) {
@@ -310,7 +323,6 @@ int next_line(Assembler& as) {
       continue;
     }
     level.line_number++;
-    show_line_number(level, line);
 
     const char* begin = text.data() + level.pos;
     const char* end = text.data() + text.size();
@@ -330,6 +342,8 @@ int next_line(Assembler& as) {
       p++;
     }
     level.pos = p;
+    if (passed_over(as, begin, stop, nul_seen)) continue;
+    show_line_number(level, line);
     store_line(as, line, begin, static_cast<size_t>(stop - begin), plain, nul_seen);
     return 0;
   }
