@@ -108,25 +108,26 @@ void write_name_tabs(std::string& out, const std::string& name, int stops) {
     if (name.size() <= static_cast<size_t>(limit)) out += '\t';
 }
 
-// Lower-case hexadecimal with at least `digits` digits, as "%4.4x" writes it.
-void put_hex_min(std::string& out, unsigned value, int digits) {
-  char text[8];
-  int n = 0;
-  do {
-    text[n++] = "0123456789abcdef"[value & 15];
-    value >>= 4;
-  } while (value != 0);
-  for (; n < digits; n++) text[n] = '0';
-  while (n > 0) out += text[--n];
+// Lower-case hexadecimal with at least `digits` digits, as "%4.4x" writes it, at `at`;
+// returns the end.
+char* put_hex_min(char* at, unsigned value, int digits) {
+  int n = 1;
+  while (n < 8 && (value >> (4 * n)) != 0) n++;
+  if (n < digits) n = digits;
+  for (int i = n - 1; i >= 0; i--, value >>= 4) at[i] = "0123456789abcdef"[value & 15];
+  return at + n;
 }
 
 // "%4.4x\t %2.2x\n" with the value and the bank; the file has one line per symbol, so it is
-// formatted by hand.
+// formatted by hand, into one piece.
 void write_symbol_line(std::string& out, const Symbol& sym) {
-  put_hex_min(out, static_cast<unsigned>(sym.value), 4);
-  out += "\t ";
-  put_hex_min(out, static_cast<unsigned>(sym.bank), 2);
-  out += '\n';
+  char line[24];
+  char* end = put_hex_min(line, static_cast<unsigned>(sym.value), 4);
+  *end++ = '\t';
+  *end++ = ' ';
+  end = put_hex_min(end, static_cast<unsigned>(sym.bank), 2);
+  *end++ = '\n';
+  out.append(line, static_cast<size_t>(end - line));
 }
 
 // The temporary files being written. This is the program's one process-wide record: a signal
