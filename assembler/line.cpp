@@ -95,7 +95,20 @@ int lookup_instruction(Assembler& as, int& pos) {
   int p = pos;
   bool dot = false;
   char extension = 0;
+  // the word up to a dot (the common case) in a tight loop; "=" is a word of its own
+  bool equals = false;
   for (;;) {
+    const unsigned char u = WORD_BYTES[static_cast<unsigned char>(line[p])];
+    if (u <= NOT_WORD || (u == '.' && len > 0)) break;
+    if (len == 15) return -1;
+    name[len++] = static_cast<char>(u);
+    p++;
+    if (u == '=') {
+      equals = true;
+      break;
+    }
+  }
+  while (!equals) {
     const unsigned char u = WORD_BYTES[static_cast<unsigned char>(line[p])];
     if (u == WORD_END) break;
     if (u == NOT_WORD) return -1;
