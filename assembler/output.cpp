@@ -172,6 +172,24 @@ void on_signal(int signal) {
 
 }  // namespace temporaries
 
+// Holds SIGINT, SIGTERM and SIGHUP back while it lives: one that came after a temporary file
+// was made but before it was remembered would leave the file behind.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 }  // namespace
 
 void remove_temporaries_on_signals() {
@@ -208,6 +226,7 @@ bool OutputFile::open(const std::string& name, bool binary) {
   // a file its owner made read-only stays so, as if it were written in place
   if (exists && ::access(final_.c_str(), W_OK) != 0) return false;
   std::string temp = final_ + ".XXXXXX";
+  const SignalsHeld held;  // until the temporary file is remembered
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   mode_t perms = 0;
