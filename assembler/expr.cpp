@@ -19,7 +19,7 @@ constexpr int PRIORITY[OP_COUNT] = {
 };
 
 struct BuiltIn {
-  const char* name;
+  std::string_view name;
   int op;
   bool pce_only;
 };
@@ -29,7 +29,7 @@ constexpr BuiltIn BUILT_INS[] = {
     {"VRAM", OP_VRAM, true},        {"PAL", OP_PAL, true},
 };
 
-const char* builtin_name(int op) {
+std::string_view builtin_name(int op) {
   for (const BuiltIn& b : BUILT_INS)
     if (b.op == op) return b.name;
   return "";
@@ -56,7 +56,7 @@ class Evaluator {
     char* line = as_.lb();
     p_ = line + pos;
     if (!continuation()) return 0;
-    if (!scan()) return 0;
+    if (!lone_number() && !scan()) return 0;
     if (need_operand_ || depth_ != 0 || frames_ != 0) return syntax_error();
     while (op_sp_ > 0)
       if (!apply()) return 0;
@@ -152,7 +152,7 @@ class Evaluator {
     ExprState& e = as_.expr;
     if (e.expr_symbol_count != 1) {
       std::string message = e.expr_symbol_count == 0 ? "No symbol in function " : "Too many symbols in function ";
-      report_error(as_, message + builtin_name(op) + "!");
+      report_error(as_, message + std::string(builtin_name(op)) + "!");
       return false;
     }
     s = e.expr_symbol;
@@ -279,6 +279,34 @@ class Evaluator {
     return static_cast<int32_t>(v);
   }
 
+  // Most operands are one number: read it without the scan when what follows ends the
+  // expression there; otherwise nothing is read and the scan takes the whole.
+  bool lone_number() {
+    const char* start = p_;
+    int32_t v;
+    if (*p_ == '$') {
+      p_++;
+      v = read_number(16);
+    } else if (is_digit(*p_)) {
+      if (p_[0] == '0' && (p_[1] == 'x' || p_[1] == 'X')) {
+        p_ += 2;
+        v = read_number(16);
+      } else {
+        v = read_number(10);
+      }
+    } else {
+      return false;
+    }
+    const char c = *p_;
+    if (c == ',' || c == ';' || c == ']' || c == '\0') {
+      val_[++val_sp_] = v;
+      need_operand_ = false;
+      return true;
+    }
+    p_ = start;
+    return false;
+  }
+
   bool operand(int32_t v) {
     if (!need_operand_) return syntax_error();
     return push_value(v);
@@ -286,11 +314,9 @@ class Evaluator {
 
   bool name() {
     if (!need_operand_) return syntax_error();
-    std::string name;
-    while (is_name_char(*p_)) {
-      if (name.size() < SYMBOL_NAME_MAX) name += *p_;
-      p_++;
-    }
+    const char* start = p_;
+    while (is_name_char(*p_)) p_++;
+    const std::string_view name(start, std::min<size_t>(static_cast<size_t>(p_ - start), SYMBOL_NAME_MAX));
     if (name.size() == 1 && (to_upper(name[0]) == 'A' || to_upper(name[0]) == 'X' || to_upper(name[0]) == 'Y')) {
       report_error(as_, "Symbol is reserved (A, X or Y)!");
       return false;
@@ -304,7 +330,7 @@ class Evaluator {
         return push_operator(b.op);
       }
     }
-    as_.sym.name_buffer = name;
+    as_.sym.name_buffer.assign(name);
     Symbol* s = find_symbol(as_, true);
     if (!s) return false;
     ExprState& e = as_.expr;

@@ -5,6 +5,7 @@
 namespace wright {
 
 const Function* find_function(Assembler& as, std::string_view name) {
+  if (as.func.index.empty()) return nullptr;  // most programs define none: no hashing then
   auto it = as.func.index.find(name);
   return it == as.func.index.end() ? nullptr : it->second;
 }

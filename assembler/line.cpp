@@ -11,7 +11,7 @@ namespace {
 
 constexpr uint32_t EXTENSION_MODES = AM_IMM | AM_ZPG | AM_ZPG_X | AM_ZPG_IND_Y | AM_ABS | AM_ABS_X | AM_ABS_Y;
 
-bool word_end(char c) { return c == ' ' || c == '\t' || c == ';' || c == '\0'; }
+constexpr bool word_end(char c) { return c == ' ' || c == '\t' || c == ';' || c == '\0'; }
 
 constexpr size_t WORD_MAX = 15;  // a longer word is never an instruction
 
@@ -66,6 +66,28 @@ void register_table(Assembler& as, std::span<const OpcodeEntry> rows) {
   }
 }
 
+namespace {
+
+// Each byte of an instruction word in upper case; WORD_END where a word ends, NOT_WORD for a
+// byte no instruction or directive name holds.
+constexpr unsigned char WORD_END = 0;
+constexpr unsigned char NOT_WORD = 1;
+constexpr std::array<unsigned char, 256> WORD_BYTES = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; c++) {
+    const int u = c >= 'a' && c <= 'z' ? c - 32 : c;
+    if (word_end(static_cast<char>(c)))
+      t[static_cast<size_t>(c)] = WORD_END;
+    else if (is_letter(u) || is_digit(u) || u == '.' || u == '*' || u == '=')
+      t[static_cast<size_t>(c)] = static_cast<unsigned char>(u);
+    else
+      t[static_cast<size_t>(c)] = NOT_WORD;
+  }
+  return t;
+}();
+
+}  // namespace
+
 int lookup_instruction(Assembler& as, int& pos) {
   const char* line = as.lb();
   char name[16] = {};
@@ -73,9 +95,24 @@ int lookup_instruction(Assembler& as, int& pos) {
   int p = pos;
   bool dot = false;
   char extension = 0;
-  while (!word_end(line[p])) {
-    char c = static_cast<char>(to_upper(static_cast<unsigned char>(line[p])));
-    if (!is_letter(c) && !is_digit(c) && c != '.' && c != '*' && c != '=') return -1;
+  // the word up to a dot (the common case) in a tight loop; "=" is a word of its own
+  bool equals = false;
+  for (;;) {
+    const unsigned char u = WORD_BYTES[static_cast<unsigned char>(line[p])];
+    if (u <= NOT_WORD || (u == '.' && len > 0)) break;
+    if (len == 15) return -1;
+    name[len++] = static_cast<char>(u);
+    p++;
+    if (u == '=') {
+      equals = true;
+      break;
+    }
+  }
+  while (!equals) {
+    const unsigned char u = WORD_BYTES[static_cast<unsigned char>(line[p])];
+    if (u == WORD_END) break;
+    if (u == NOT_WORD) return -1;
+    const char c = static_cast<char>(u);
     if (dot) {
       if (extension || c == '.') return -1;
       extension = c;
@@ -173,6 +210,7 @@ void assemble_line(Assembler& as) {
 
   // label = name at the first column, or an indented name followed by ':'
   int pos = SOURCE_TEXT;
+  while (pos + 8 <= LINE_SIZE && std::memcmp(line + pos, "        ", 8) == 0) pos += 8;  // a tab's blanks
   skip_blanks(line, pos);
   int end = pos;
   if (!is_digit(line[end]))
@@ -184,10 +222,8 @@ void assemble_line(Assembler& as) {
       as.sym.line_label = s;
     }
     if (line[pos] == ':') pos++;
-  } else {
-    pos = SOURCE_TEXT;
+    skip_blanks(line, pos);
   }
-  skip_blanks(line, pos);
 
   int location = as.rom.location_counter;
   int word = pos;

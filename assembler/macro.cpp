@@ -57,21 +57,22 @@ bool quoted_argument(Assembler& as, int& pos, std::string& out) {
 // One plain argument: up to a ',' outside brackets, a ';' or the end of the line.
 bool plain_argument(Assembler& as, int& pos, std::string& out) {
   const char* line = as.lb();
-  out.clear();
+  const int start = pos;
   int level = 0;
   for (;;) {
     char c = line[pos];
     if (c == '\0' || c == ';' || (c == ',' && level == 0)) break;
     if (c == '(' || c == '[') level++;
     if ((c == ')' || c == ']') && level > 0) level--;
-    out += c;
     pos++;
-    if (out.size() >= MACRO_ARG_MAX) {
+    if (pos - start >= MACRO_ARG_MAX) {
       report_error(as, "Macro argument string too long, max. 80 characters!");
       return false;
     }
   }
-  while (!out.empty() && (out.back() == ' ' || out.back() == '\t')) out.pop_back();
+  int end = pos;
+  while (end > start && (line[end - 1] == ' ' || line[end - 1] == '\t')) end--;
+  out.assign(line + start, static_cast<size_t>(end - start));
   return true;
 }
 
@@ -100,10 +101,9 @@ bool parse_arguments(Assembler& as, int& pos, MacroArgs& args) {
       pos = SOURCE_TEXT;
       continue;
     }
-    std::string text;
+    std::string& text = args[arg];
     if (c == '"' || c == '{') {
       if (!quoted_argument(as, pos, text)) return false;
-      args[arg] = std::move(text);
       continue;
     }
     if (!plain_argument(as, pos, text)) return false;
@@ -114,11 +114,10 @@ bool parse_arguments(Assembler& as, int& pos, MacroArgs& args) {
         report_error(as, "Macro argument string too long, max. 80 characters!");
         return false;
       }
-      previous += ',' + text;
-      args[arg].clear();
+      previous += ',';
+      previous += text;
+      text.clear();
       arg--;
-    } else {
-      args[arg] = std::move(text);
     }
   }
 }
@@ -152,11 +151,15 @@ bool call_macro(Assembler& as, int& pos, const Macro* macro) {
   }
   // Continuation lines inside a body are still built with the caller's
   // arguments, so the new level is pushed only once the arguments are read.
-  MacroArgs args;
+  // The level above is free until pushed: its strings keep their room from earlier calls.
+  const int depth = m.macro_depth;
+  MacroArgs& args = m.macro_args[depth + 1];
+  for (std::string& a : args) a.clear();
   if (!parse_arguments(as, pos, args)) return false;
+  // a call continued past the end of a body has left that body's level meanwhile
+  if (m.macro_depth != depth) std::swap(m.macro_args[m.macro_depth + 1], args);
   m.saved[m.macro_depth] = m.active;
   m.macro_depth++;
-  m.macro_args[m.macro_depth] = std::move(args);
   m.active.macro = macro;
   return true;
 }
@@ -187,9 +190,106 @@ int argument_kind(Assembler& as, const std::string& full) {
   return 3;
 }
 
+namespace {
+
+// Splits a body line into text runs and slots; a line with a slot that is no slot stays
+// unsplit, so that its error is found where the character loop finds it.
+void split_body_line(Macro& macro) {
+  const std::string& text = macro.body.back();
+  MacroLine& ml = macro.lines.emplace_back();
+  ml.first = static_cast<uint32_t>(macro.pieces.size());
+  size_t run = 0;
+  auto end_run = [&](size_t i) {
+    if (i > run) macro.pieces.push_back({static_cast<uint32_t>(run), static_cast<uint32_t>(i - run), 0, 0});
+  };
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] != '\\') continue;
+    end_run(i);
+    char n = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (n == '@' || n == '#' || (n >= '1' && n <= '9')) {
+      macro.pieces.push_back({0, 0, n, 0});
+      i++;
+    } else if (n == '?' && i + 2 < text.size() && text[i + 2] >= '1' && text[i + 2] <= '9') {
+      macro.pieces.push_back({0, 0, '?', text[i + 2]});
+      i += 2;
+    } else {
+      macro.pieces.resize(ml.first);
+      return;
+    }
+    run = i + 1;
+  }
+  end_run(text.size());
+  ml.count = static_cast<uint32_t>(macro.pieces.size()) - ml.first;
+  ml.split = true;
+}
+
+int highest_argument(const MacroArgs& args) {
+  int highest = 0;
+  for (int a = 0; a < MACRO_ARGS; a++)
+    if (!args[a].empty()) highest = a + 1;
+  return highest;
+}
+
+// Builds a split line; false, with nothing reported, when it would pass 130 characters,
+// which the character loop then deals with.
+bool build_split_line(Assembler& as, const Macro& macro, const MacroLine& ml, const std::string& text) {
+  MacroState& m = as.macro;
+  const auto& args = m.macro_args[m.macro_depth];
+  char* line = as.lb();
+  size_t col = SOURCE_TEXT;
+  constexpr size_t ROOM = SOURCE_TEXT + 130;
+  for (uint32_t k = ml.first; k < ml.first + ml.count; k++) {
+    const MacroPiece& piece = macro.pieces[k];
+    const char* from;
+    size_t length;
+    char one;
+    switch (piece.slot) {
+      case 0:
+        from = text.data() + piece.start;
+        length = piece.length;
+        break;
+      case '@': {
+        char* out = line + col;
+        if (m.active.call_number > 99999 || col + 5 > ROOM) return false;
+        int n = m.active.call_number;
+        for (int d = 4; d >= 0; d--, n /= 10) out[d] = static_cast<char>('0' + n % 10);
+        col += 5;
+        continue;
+      }
+      case '#':
+        one = static_cast<char>('0' + highest_argument(args));
+        from = &one;
+        length = 1;
+        break;
+      case '?':
+        one = static_cast<char>('0' + argument_kind(as, args[piece.arg - '1']));
+        from = &one;
+        length = 1;
+        break;
+      default:
+        from = args[piece.slot - '1'].data();
+        length = args[piece.slot - '1'].size();
+        break;
+    }
+    if (col + length > ROOM) return false;
+    std::memcpy(line + col, from, length);
+    col += length;
+  }
+  line[col] = '\0';
+  return true;
+}
+
+}  // namespace
+
 bool build_macro_line(Assembler& as) {
   MacroState& m = as.macro;
-  const std::string& text = m.active.macro->body[m.active.next];
+  const Macro& macro = *m.active.macro;
+  const std::string& text = macro.body[m.active.next];
+  const MacroLine& split = macro.lines[m.active.next];
+  if (split.split && build_split_line(as, macro, split, text)) {
+    m.active.next++;
+    return true;
+  }
   const auto& args = m.macro_args[m.macro_depth];
   char* line = as.lb();
   int col = SOURCE_TEXT;
@@ -219,10 +319,7 @@ bool build_macro_line(Assembler& as) {
       subst = digits;
       i++;
     } else if (n == '#') {
-      int highest = 0;
-      for (int a = 0; a < 9; a++)
-        if (!args[a].empty()) highest = a + 1;
-      subst = std::string(1, static_cast<char>('0' + highest));
+      subst = std::string(1, static_cast<char>('0' + highest_argument(args)));
       i++;
     } else if (n == '?' && i + 2 < text.size() && text[i + 2] >= '1' && text[i + 2] <= '9') {
       subst = std::string(1, static_cast<char>('0' + argument_kind(as, args[text[i + 2] - '1'])));
@@ -267,7 +364,10 @@ void record_macro_line(Assembler& as) {
       return;
     }
   }
-  if (!as.final_pass()) as.macro.defining->body.emplace_back(line + SOURCE_TEXT);
+  if (!as.final_pass()) {
+    as.macro.defining->body.emplace_back(line + SOURCE_TEXT);
+    split_body_line(*as.macro.defining);
+  }
 }
 
 void do_macro(Assembler& as, int& pos) {

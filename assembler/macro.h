@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -16,8 +17,25 @@ constexpr int MACRO_ARG_MAX = 80;  // characters of one argument
 constexpr int MACRO_ARGS = 9;
 using MacroArgs = std::array<std::string, MACRO_ARGS>;
 
+// A piece of a body line: a run of its text, or a slot replaced at each call.
+struct MacroPiece {
+  uint32_t start = 0;   // text run: where it starts in the line
+  uint32_t length = 0;  // text run: its length
+  char slot = 0;        // 0 for a text run, else '1'..'9', '@', '#' or '?' (argument in `arg`)
+  char arg = 0;
+};
+
+// A body line split once at definition, so that a call copies runs instead of characters.
+struct MacroLine {
+  uint32_t first = 0;  // its pieces in Macro::pieces
+  uint32_t count = 0;
+  bool split = false;  // false: built character by character (a bad slot, or a long line)
+};
+
 struct Macro {
   std::vector<std::string> body;  // each line's text from column 26
+  std::vector<MacroLine> lines;   // one per body line
+  std::vector<MacroPiece> pieces;
   std::string name;
 };
 

@@ -108,25 +108,26 @@ void write_name_tabs(std::string& out, const std::string& name, int stops) {
     if (name.size() <= static_cast<size_t>(limit)) out += '\t';
 }
 
-// Lower-case hexadecimal with at least `digits` digits, as "%4.4x" writes it.
-void put_hex_min(std::string& out, unsigned value, int digits) {
-  char text[8];
-  int n = 0;
-  do {
-    text[n++] = "0123456789abcdef"[value & 15];
-    value >>= 4;
-  } while (value != 0);
-  for (; n < digits; n++) text[n] = '0';
-  while (n > 0) out += text[--n];
+// Lower-case hexadecimal with at least `digits` digits, as "%4.4x" writes it, at `at`;
+// returns the end.
+char* put_hex_min(char* at, unsigned value, int digits) {
+  int n = 1;
+  while (n < 8 && (value >> (4 * n)) != 0) n++;
+  if (n < digits) n = digits;
+  for (int i = n - 1; i >= 0; i--, value >>= 4) at[i] = "0123456789abcdef"[value & 15];
+  return at + n;
 }
 
 // "%4.4x\t %2.2x\n" with the value and the bank; the file has one line per symbol, so it is
-// formatted by hand.
+// formatted by hand, into one piece.
 void write_symbol_line(std::string& out, const Symbol& sym) {
-  put_hex_min(out, static_cast<unsigned>(sym.value), 4);
-  out += "\t ";
-  put_hex_min(out, static_cast<unsigned>(sym.bank), 2);
-  out += '\n';
+  char line[24];
+  char* end = put_hex_min(line, static_cast<unsigned>(sym.value), 4);
+  *end++ = '\t';
+  *end++ = ' ';
+  end = put_hex_min(end, static_cast<unsigned>(sym.bank), 2);
+  *end++ = '\n';
+  out.append(line, static_cast<size_t>(end - line));
 }
 
 // The temporary files being written. This is the program's one process-wide record: a signal
@@ -171,6 +172,24 @@ void on_signal(int signal) {
 
 }  // namespace temporaries
 
+// Holds SIGINT, SIGTERM and SIGHUP back while it lives: one that came after a temporary file
+// was made but before it was remembered would leave the file behind.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t held;
+    sigemptyset(&held);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+    ::sigprocmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~SignalsHeld() { ::sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 }  // namespace
 
 void remove_temporaries_on_signals() {
@@ -207,6 +226,7 @@ bool OutputFile::open(const std::string& name, bool binary) {
   // a file its owner made read-only stays so, as if it were written in place
   if (exists && ::access(final_.c_str(), W_OK) != 0) return false;
   std::string temp = final_ + ".XXXXXX";
+  const SignalsHeld held;  // until the temporary file is remembered
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) return false;
   mode_t perms = 0;

@@ -1,6 +1,10 @@
 #include "source.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -11,15 +15,25 @@ namespace wright {
 
 namespace {
 
-// `size` is what the file system said; a file that grew meanwhile is read to its end.
-bool read_whole_file(std::FILE* file, size_t size, std::string& text) {
-  text.resize(size);
-  size_t have = size == 0 ? 0 : std::fread(text.data(), 1, size, file);
+// `size` is what the file system said; a file that grew meanwhile is read to its end. One
+// byte more is asked for, so that a file of the size said is read by one call: a regular
+// file comes short only at its end.
+bool read_whole_file(int fd, size_t size, std::string& text) {
+  text.resize(size + 1);
+  size_t have = 0;
+  for (;;) {
+    const size_t want = text.size() - have;
+    const ssize_t got = ::read(fd, text.data() + have, want);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    have += static_cast<size_t>(got);
+    if (got == 0 || (static_cast<size_t>(got) < want && have <= size)) break;
+    if (have == text.size()) text.resize(2 * text.size());
+  }
   text.resize(have);
-  char chunk[65536];
-  size_t got;
-  while (have == size && (got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text.append(chunk, got);
-  return !std::ferror(file);
+  return true;
 }
 
 bool is_regular_file(const std::string& name) {
@@ -30,6 +44,20 @@ bool is_regular_file(const std::string& name) {
 FilePtr open_regular(const std::string& name, const char* mode) {
   if (!is_regular_file(name)) return nullptr;
   return FilePtr(std::fopen(name.c_str(), mode));
+}
+
+// A descriptor kept only for a regular file, whose status is left in `st`: a device or a
+// pipe is never read (opening without blocking, it cannot hang either).
+int open_regular(const std::string& name, struct stat& st) {
+  const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) return fd;
+  ::close(fd);
+  return -1;
+}
+
+void remember(Assembler& as, const struct stat& st) {
+  as.src.opened.insert({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
 }
 
 }  // namespace
@@ -54,28 +82,34 @@ void build_include_path(Assembler& as, const char* value) {
 
 namespace {
 
-FilePtr find_on_path(const Assembler& as, const std::string& name, const char* mode) {
-  if (FilePtr file = open_regular(name, mode)) return file;
+// The first of `name`, each include-path entry joined to it and the library folder joined to
+// it that `open` takes; `open` returns what it found, false-like when nothing.
+template <typename Found, typename Open>
+Found find_on_path(const Assembler& as, const std::string& name, Open open) {
+  if (Found found = open(name)) return found;
   // An absolute name joined to a directory can never be found.
-  if (!name.empty() && name.front() == '/') return nullptr;
+  if (!name.empty() && name.front() == '/') return Found{};
   for (const std::string& entry : as.src.include_path) {
     if (entry.empty()) continue;
-    if (FilePtr file = open_regular(entry + name, mode)) return file;
+    if (Found found = open(entry + name)) return found;
   }
-  if (as.src.library_dir.empty()) return nullptr;
-  return open_regular(as.src.library_dir + name, mode);
+  if (as.src.library_dir.empty()) return Found{};
+  return open(as.src.library_dir + name);
 }
+
+// A source read whole: an open, a status and, mostly, one read.
+struct SourceFile {
+  int fd = -1;
+  struct stat st {};
+  explicit operator bool() const { return fd >= 0; }
+};
 
 }  // namespace
 
 FilePtr open_on_path(Assembler& as, const std::string& name, const char* mode) {
-  FilePtr file = find_on_path(as, name, mode);
+  FilePtr file = find_on_path<FilePtr>(as, name, [&](const std::string& n) { return open_regular(n, mode); });
   struct stat st {};
-  if (file && ::fstat(fileno(file.get()), &st) == 0) {
-    const FileIdentity id{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)};
-    std::vector<FileIdentity>& opened = as.src.opened;
-    if (std::find(opened.begin(), opened.end(), id) == opened.end()) opened.push_back(id);
-  }
+  if (file && ::fstat(fileno(file.get()), &st) == 0) remember(as, st);
   return file;
 }
 
@@ -121,11 +155,18 @@ int push_source(Assembler& as, const std::string& given) {
   if (auto known = src.texts.find(name); known != src.texts.end()) {
     level.text = known->second;
   } else {
-    FilePtr file = open_on_path(as, name, "rb");
+    SourceFile file = find_on_path<SourceFile>(as, name, [](const std::string& n) {
+      SourceFile f;
+      f.fd = open_regular(n, f.st);
+      return f;
+    });
     if (!file) return -1;
-    struct stat st {};
-    if (::fstat(fileno(file.get()), &st) != 0) return -1;
-    if (st.st_size > SOURCE_FILE_MAX) {
+    struct Closer {
+      int fd;
+      ~Closer() { ::close(fd); }
+    } closer{file.fd};
+    remember(as, file.st);
+    if (file.st.st_size > SOURCE_FILE_MAX) {
       if (src.stack.empty())
         as.out << "Input file '" << name << "' is too large, max. 64 MB!\n";
       else
@@ -133,7 +174,7 @@ int push_source(Assembler& as, const std::string& given) {
       return 1;
     }
     auto text = std::make_shared<std::string>();
-    if (!read_whole_file(file.get(), static_cast<size_t>(st.st_size), *text)) return -1;
+    if (!read_whole_file(file.fd, static_cast<size_t>(file.st.st_size), *text)) return -1;
     level.text = text;
     src.texts.emplace(name, std::move(text));
   }
@@ -182,10 +223,12 @@ void store_line(Assembler& as, char* line, const char* text, size_t length, bool
     return;
   }
   if (!nul_seen && length <= static_cast<size_t>(SOURCE_LINE_MAX)) {
-    // tabs only: copy the runs between them
+    // tabs only: the leading ones (the usual indentation) are eight blanks each, then the
+    // runs between the others are copied
     int col = SOURCE_TEXT;
     const char* from = text;
     const char* end = text + length;
+    for (; from < end && *from == '\t'; from++, col += 8) std::memcpy(line + col, "        ", 8);
     while (const char* tab = static_cast<const char*>(std::memchr(from, '\t', static_cast<size_t>(end - from)))) {
       std::memcpy(line + col, from, static_cast<size_t>(tab - from));
       col += static_cast<int>(tab - from);
@@ -240,6 +283,17 @@ void show_line_number(SourceLevel& level, char* line) {
   std::memcpy(line, t, sizeof level.shown_text);
 }
 
+// Whether a line inside a skipped block can be passed over unread: there only IF, IFDEF,
+// IFNDEF, ELSE and ENDIF (dotted or not) count, and a faulty line is still reported.
+bool passed_over(const Assembler& as, const char* begin, const char* stop, bool nul_seen) {
+  if (!as.cond.cond_skipping || as.macro.macro_defining || nul_seen || stop - begin > SOURCE_LINE_MAX) return false;
+  const char* p = begin;
+  while (p < stop && (*p == ' ' || *p == '\t')) p++;
+  if (p == stop) return true;
+  const char c = *p;
+  return c != '.' && c != 'i' && c != 'I' && c != 'e' && c != 'E';
+}
+
 }  // namespace
 
 int next_line(Assembler& as) {
@@ -269,7 +323,6 @@ int next_line(Assembler& as) {
       continue;
     }
     level.line_number++;
-    show_line_number(level, line);
 
     const char* begin = text.data() + level.pos;
     const char* end = text.data() + text.size();
@@ -289,6 +342,8 @@ int next_line(Assembler& as) {
       p++;
     }
     level.pos = p;
+    if (passed_over(as, begin, stop, nul_seen)) continue;
+    show_line_number(level, line);
     store_line(as, line, begin, static_cast<size_t>(stop - begin), plain, nul_seen);
     return 0;
   }

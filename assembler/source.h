@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "types.h"
@@ -17,6 +18,10 @@ struct FileIdentity {
   uint64_t device = 0;
   uint64_t inode = 0;
   bool operator==(const FileIdentity&) const = default;
+};
+
+struct FileIdentityHash {
+  size_t operator()(const FileIdentity& id) const { return id.inode * 0x9E3779B97F4A7C15ull ^ id.device; }
 };
 
 // A source larger than this is refused: it would only be a mistake (or a device).
@@ -47,7 +52,7 @@ struct SourceState {
   std::array<std::string, 10> include_path;
   std::string library_dir;  // the shipped run-time library, searched last; empty: none
   std::vector<SourceLevel> stack;  // at most MAX_INCLUDE_DEPTH levels
-  std::vector<FileIdentity> opened;  // every file the run read, so no output replaces one
+  std::unordered_set<FileIdentity, FileIdentityHash> opened;  // every file the run read, so no output replaces one
   // Include files by the name they were opened with: the second pass reads the same text.
   std::unordered_map<std::string, std::shared_ptr<const std::string>> texts;
   SourceLimits limits;

@@ -1,13 +1,16 @@
 #include "symbol.h"
 
+#include <algorithm>
+
 #include "assembler.h"
 
 namespace wright {
 
 namespace {
 
-const char* const RESERVED_COMMON[] = {"A", "X", "Y", "DEFINED", "HIGH", "LOW", "PAGE", "BANK", "SIZEOF"};
-const char* const RESERVED_PCE[] = {"VRAM", "PAL"};
+// Views, so that a comparison starts with the lengths and needs no strlen.
+constexpr std::string_view RESERVED_COMMON[] = {"A", "X", "Y", "DEFINED", "HIGH", "LOW", "PAGE", "BANK", "SIZEOF"};
+constexpr std::string_view RESERVED_PCE[] = {"VRAM", "PAL"};
 
 Symbol* search(const SymbolState& sym, const Symbol* scope, std::string_view name) {
   return sym.index.find(scope, name);
@@ -55,7 +58,7 @@ void SymbolIndex::insert(Symbol* symbol) {
   // does not read the records again
   if ((count_ + 1) * 2 > slots_.size()) {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 16384 : old.size() * 2, Slot{});
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
     const size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
       if (!slot.symbol) continue;
@@ -96,11 +99,13 @@ bool is_reserved_name(const Assembler& as, std::string_view name) {
     default:
       return false;  // no reserved word starts so
   }
-  for (const char* r : RESERVED_COMMON)
-    if (equal_ignore_case(name, r)) return true;
+  const char first = static_cast<char>(to_upper(static_cast<unsigned char>(name[0])));
+  auto is = [&](std::string_view r) { return r.size() == name.size() && r[0] == first && equal_ignore_case(name, r); };
+  for (std::string_view r : RESERVED_COMMON)
+    if (is(r)) return true;
   if (as.profile->type == PROFILE_PCE)
-    for (const char* r : RESERVED_PCE)
-      if (equal_ignore_case(name, r)) return true;
+    for (std::string_view r : RESERVED_PCE)
+      if (is(r)) return true;
   return false;
 }
 
@@ -109,10 +114,9 @@ int read_symbol_name(Assembler& as, int& pos) {
   std::string& name = as.sym.name_buffer;
   name.clear();
   if (is_digit(line[pos]) || !is_name_char(line[pos])) return 0;
-  while (is_name_char(line[pos])) {
-    if (name.size() < SYMBOL_NAME_MAX) name += line[pos];
-    pos++;
-  }
+  const int start = pos;
+  while (is_name_char(line[pos])) pos++;
+  name.assign(line + start, static_cast<size_t>(std::min(pos - start, SYMBOL_NAME_MAX)));
   if (is_reserved_name(as, name)) {
     report_fatal(as, "Reserved symbol!");
     return 0;

@@ -1,6 +1,7 @@
 // Core types shared by every module of the assembler.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -99,9 +100,15 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-inline bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-inline bool is_digit(int c) { return c >= '0' && c <= '9'; }
-inline bool is_name_char(int c) { return is_letter(c) || is_digit(c) || c == '_' || c == '.'; }
+constexpr bool is_letter(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+constexpr bool is_digit(int c) { return c >= '0' && c <= '9'; }
+// Names are scanned on every line: one table look-up per character.
+inline constexpr std::array<bool, 256> NAME_CHARS = [] {
+  std::array<bool, 256> t{};
+  for (int c = 0; c < 256; c++) t[static_cast<size_t>(c)] = is_letter(c) || is_digit(c) || c == '_' || c == '.';
+  return t;
+}();
+inline bool is_name_char(int c) { return static_cast<unsigned>(c) < 256 && NAME_CHARS[static_cast<unsigned>(c)]; }
 inline int to_upper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 bool equal_ignore_case(std::string_view a, std::string_view b);
 

@@ -129,6 +129,33 @@ TEST(Line, IfNestingLimit) {
   EXPECT_TRUE(run.reported("Too many nested IF/ENDIF!"));
 }
 
+// A skipped block is closed by its ELSE or ENDIF in any spelling and position, nested blocks
+// count, and a faulty line inside it is still reported, on its own line number.
+TEST(Line, SkippedBlocks) {
+  struct Case {
+    std::string text;
+    const char* message;  // null: assembles to the single byte 02
+  } cases[] = {
+      {"\t.if 0\n\t.db 1\n  ENDIF\n\t.db 2\n", nullptr},
+      {"\t.if 0\n\t.db 1\n\t\telse\n\t.db 2\n\t.endif\n", nullptr},
+      {"\t.if 0\nendif\n\t.db 2\n", nullptr},
+      {"\t.if 0\n\tIfDef x\n\t.endif\n\t.db 1\n\t.Endif\n\t.db 2\n", nullptr},
+      {"\t.if 0\n\tif 1\n\t.else\n\t.db 1\n\tENDIF\n\t.endif\n\t.db 2\n", nullptr},
+      {"\t.if 0\n\t.db 1" + std::string(1, '\0') + "\n\t.endif\n", "NUL character in line!"},
+      {"\t.if 0\n; " + std::string(1100, 'c') + "\n\t.endif\n", "Line too long!"},
+      {"\t.if 0\n\tlda\n\n; c\n\t.endif\n\tbogus\n", "    7  "},
+  };
+  for (const Case& c : cases) {
+    auto run = assemble("\t.org $8000\n" + c.text);
+    if (c.message) {
+      EXPECT_NE(run.out.find(c.message), std::string::npos) << c.text << run.out;
+      continue;
+    }
+    EXPECT_EQ(run.out.find("error"), std::string::npos) << c.text << run.out;
+    EXPECT_EQ(image_bytes(run, 0, 2), hex("02 FF")) << c.text;
+  }
+}
+
 TEST(Line, SkippedLinesAreNotListed) {
   Scratch s;
   s.write("c.asm", "\t.list\n\t.if 0\nhidden_line\n\t.endif\nshown_line\n");

@@ -140,6 +140,12 @@ TEST(MacroCall, ContinuedArgumentsInsideABodyUseTheCallersArguments) {
       "wrap .macro\n pair \\1, \\2\n \\3\n .db \\#\n .endm\n"
       " wrap 5, {\\}, 6\n");
   EXPECT_EQ(image_bytes(run, 0, 3), hex("05 06 03")) << run.out;
+  // continued on the last body line, the call reads on in the file, outside that body
+  run = assemble(
+      "pair .macro\n .db \\1, \\2\n .endm\n"
+      "tail .macro\n pair \\1, \\2\n .endm\n"
+      " tail 5, {\\}\n 6\n .db 7\n");
+  EXPECT_EQ(image_bytes(run, 0, 3), hex("05 06 07")) << run.out;
 }
 
 TEST(MacroCall, SubstitutionErrors) {
@@ -174,6 +180,44 @@ TEST(MacroCall, LongBodyLines) {
   EXPECT_TRUE(refused.reported("Invalid line length!")) << refused.out;
   Result quoted = assemble("m .macro\n .db \";" + std::string(140, 'q') + "\"\n .endm\n m\n");
   EXPECT_TRUE(quoted.reported("Invalid line length!")) << "a ; inside a string starts no comment";
+}
+
+// Text copied from the body may reach 131 characters, a substitution only 130; a line with
+// slots is copied in runs, and at these edges must come out as the character loop makes it.
+TEST(MacroCall, ExpandedLengthEdges) {
+  auto ones = [](int count) {  // "1,1,...,1": `count` values
+    std::string v = "1";
+    for (int i = 1; i < count; i++) v += ",1";
+    return v;
+  };
+  auto product = [](size_t length) {  // "3*1*1...", an expression of `length` characters
+    std::string v = length % 2 ? "3" : "13";
+    while (v.size() < length) v += "*1";
+    return v;
+  };
+  struct Case {
+    std::string body;
+    std::string args;
+    int bytes;  // 0: refused
+  } cases[] = {
+      {"  .db " + ones(63), "", 63},                            // 131 characters of text
+      {"  .db " + ones(63) + ",", "", 0},                       // 132
+      {" .db \\1+\\2", product(62) + "," + product(62), 1},    // 130 with two substitutions
+      {" .db \\1+\\2", product(62) + "," + product(63), 0},    // 131
+      {" .db \\1, \\@, \\#, \\?1 ; " + std::string(150, 'c'), "7", 4},  // slots, a long comment cut
+  };
+  for (const Case& c : cases) {
+    Result run = assemble("m .macro\n" + c.body + "\n .endm\n .org $8000\n m " + c.args + "\n");
+    if (c.bytes == 0) {
+      EXPECT_TRUE(run.reported("Invalid line length!")) << c.body << run.out;
+      continue;
+    }
+    ASSERT_TRUE(clean(run)) << c.body << run.out;
+    std::vector<uint8_t> want(static_cast<size_t>(c.bytes), 1);
+    if (c.bytes == 1) want = {static_cast<uint8_t>(c.args[0] == '1' ? 13 + 13 : 3 + 13)};
+    if (c.bytes == 4) want = {7, 1, 1, 3};
+    EXPECT_EQ(image_bytes(run, 0, c.bytes), want) << c.body;
+  }
 }
 
 TEST(MacroDefinition, FormsAndErrors) {

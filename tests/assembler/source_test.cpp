@@ -1,7 +1,10 @@
 // Include path, nested files and the line buffer rules.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -46,6 +49,24 @@ TEST(Source, CurrentDirectoryWinsOverThePath) {
   s.write("main.asm", "\t.org $8000\n\t.include \"other.inc\"\n");
   run = s.run({"-raw", "main.asm"}, "pcewright", {{"PCE_INCLUDE", (s.dir() / "lib").string()}});
   EXPECT_EQ(run.bytes("main.pce")[0], 3) << run.out;
+}
+
+// A directory or a pipe of the name is passed over (a pipe would block the run), and the
+// search goes on along the path; an empty file is read as one without lines.
+TEST(Source, OnlyRegularFilesAreRead) {
+  Scratch s;
+  s.write("main.asm", "\t.org $8000\n\t.include \"dir.inc\"\n\t.include \"pipe.inc\"\n\t.include \"empty.inc\"\n");
+  std::filesystem::create_directory(s.dir() / "dir.inc");
+  ASSERT_EQ(::mkfifo((s.dir() / "pipe.inc").c_str(), 0600), 0);
+  s.write("empty.inc", "");
+  s.write("lib/dir.inc", "\t.db 1\n");
+  s.write("lib/pipe.inc", "\t.db 2\n");
+  auto run = s.run({"-raw", "main.asm"}, "pcewright", {{"PCE_INCLUDE", (s.dir() / "lib").string()}});
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(slice(run.bytes("main.pce"), 0, 3), hex("01 02 FF")) << run.out;
+  std::filesystem::remove(s.dir() / "lib/pipe.inc");
+  run = s.run({"-raw", "main.asm"}, "pcewright", {{"PCE_INCLUDE", (s.dir() / "lib").string()}});
+  EXPECT_NE(run.status, 0) << "a pipe alone is not found";
 }
 
 TEST(Source, AsmIsAppendedOnlyWithoutExtension) {
