@@ -5,6 +5,7 @@
 
 #include "calls.h"
 #include "codegen.h"
+#include "ctypes.h"
 #include "declarations.h"
 #include "diagnostics.h"
 #include "driver.h"
@@ -38,6 +39,7 @@ struct Compiler {
   FastcallState fastcall;
   GraphicsState graphics;
   DiagnosticState diagnostics;
+  CTypeState ctypes;
 };
 
 }  // namespace keldra

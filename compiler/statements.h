@@ -1,7 +1,10 @@
 // Function definitions and statements.
 #pragma once
 
+#include <string>
 #include <vector>
+
+#include "ctypes.h"
 
 namespace keldra {
 
@@ -43,7 +46,17 @@ struct StatementState {
   bool depth_reported = false;
 };
 
+// The return type written before a function's name.
+struct FunctionType {
+  TypeSpec spec{TY_INT};
+  int stars = 0;
+};
+
 void function_definition(Compiler& c);
+// After a typed function's name, at "(": a prototype (false; the ";" is left) or a definition
+// (true). label_taken: the function's exit label was made already.
+bool typed_function(Compiler& c, const std::string& name, const FunctionType& ret,
+                    bool label_taken = false);
 void statement(Compiler& c, bool body);
 
 }  // namespace keldra

@@ -323,6 +323,46 @@ asr:	jsr __pop_lr			; left >> right, the sign bit shifted in
 	txa
 	rts
 
+; unsigned int forms of / % >>, for operands the C code declares unsigned.
+udiv:	jsr __pop_lr			; left / right, both unsigned: the quotient
+	jsr __udiv
+	ldx <__temp
+	lda <__temp+1
+	rts
+
+umod:	jsr __pop_lr			; left % right, both unsigned: the remainder
+	jsr __udiv
+	ldx <__rem
+	lda <__rem+1
+	rts
+
+ushr:	jsr __pop_lr			; left >> right, zeros shifted in
+	ldx <__temp
+	ldy <__temp2
+	lda <__temp2+1
+	bne .zero
+	cpy #16
+	bcs .zero
+	lda <__temp+1
+	cpy #0
+	beq .done
+.loop:	lsr a
+	sax
+	ror a
+	sax
+	dey
+	bne .loop
+.done:	rts
+.zero:	jmp __ret0
+
+; sext: the primary's low byte (X) as a signed char: A = $FF when its bit 7 is
+; set, else 0. Takes X; returns X/A; clobbers nothing else.
+sext:	cla
+	cpx #$80
+	bcc .1
+	dec a
+.1:	rts
+
 ; The switch dispatcher: the case table's address was pushed, the value is in the
 ; primary. Table: value, label, ..., then default address, 0.
 ___case:
