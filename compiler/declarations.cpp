@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "compiler.h"
 #include "expr.h"
@@ -43,6 +44,9 @@ int text_item(Compiler& c, bool to_semicolon = false) {
   auto flush_word = [&](int ender) {
     if (word.empty()) return;
     if (is_letter(word[0]) && ender != '(') put_text(k, '_');
+    // 40000u: the assembler reads the number without its suffix
+    while (is_digit(word[0]) && word.size() > 1 && std::strchr("uUlL", word.back()))
+      word.pop_back();
     if (word.size() > 1 && word[0] == '0' && is_digit(word[1])) {
       // C octal; the assembler would read the digits as decimal
       unsigned v = 0;

@@ -208,10 +208,11 @@ void parse_sizeof(Compiler& c) {
   c.expr.vram_deref = false;
   need_bracket(c, "(");
   std::string name;
-  if (match_word(c, "int")) {
-    gen_immediate(c, OPK_VALUE, 2);
-  } else if (match_word(c, "char")) {
-    gen_immediate(c, OPK_VALUE, 1);
+  TypeSpec spec;
+  if (parse_type_words(c, spec)) {
+    int stars = spec.stars;
+    while (match_text(c, "*")) ++stars;
+    gen_immediate(c, OPK_VALUE, stars > 0 || spec.type == TY_INT ? 2 : 1);
   } else if (read_symbol_name(c, name)) {
     SymbolEntry* e = find_local(c, name);
     const bool local = e != nullptr;
