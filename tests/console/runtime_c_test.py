@@ -11,7 +11,7 @@ import runtime_common as rc  # noqa: E402
 PROGRAMS = {"ops": 82, "stmt": 43, "lib": 33, "banks": 27, "computes": 40, "farcode": 8,
             "strmem": 11, "long": 20, "maps": 10, "screen": 10, "pads": 6,
             # modern C, and the same checks in the old form where it has one
-            "modern_functions": 16, "old_functions": 16, "modern_types": 40,
+            "modern_functions": 16, "old_functions": 16, "modern_types": 42,
             "modern_init": 22, "old_init": 22}
 LEVELS = (0, 1, 2)
 # keys pressed after the first wait, for programs that wait for the pad

@@ -19,7 +19,11 @@ ARRAYS = {"UV": "unsigned int", "SV": "int", "CV": "unsigned char", "SCV": "sign
           "PV": "char", "HV": "short"}
 BINARY = ("+", "-", "*", "/", "%", "<", "<=", ">", ">=", "==", "!=", "&", "|", "^")
 PAIRS = (("UV", "UV"), ("SV", "SV"), ("UV", "SV"), ("SV", "UV"), ("SCV", "SV"), ("SCV", "UV"),
-         ("CV", "SCV"), ("PV", "HV"), ("SCV", "SCV"))
+         ("CV", "SCV"), ("PV", "HV"), ("SCV", "SCV"), ("SV", "CV"))
+# cc65 divides and compares an unsigned char with a signed int as unsigned, where C promotes
+# both to int (0 < -1 is false): those pairs are checked for the other operators here and for
+# C's meaning in modern_types.c.
+CC65_UNSIGNED_CHAR = {("CV", "SCV"), ("PV", "HV"), ("SV", "CV")}
 # a value of SV converted on its way: the cast, then what it is read as
 CASTS = ("(char)", "(signed char)", "(unsigned char)", "(unsigned)", "(unsigned int)",
          "(int)(signed char)", "(unsigned)(signed char)", "(int)(unsigned char)",
@@ -33,6 +37,8 @@ def cases():
             "\t\tfor (j = 0; j < %d; j++) {\n%s\t\t}\n\treturn h;\n")
     for a, b in PAIRS:
         for op in BINARY:
+            if (a, b) in CC65_UNSIGNED_CHAR and op in ("/", "%", "<", "<=", ">", ">="):
+                continue
             guard = "\t\t\tif (%s[j] == 0) continue;\n" % b if op in "/%" else ""
             body = guard + "\t\t\th = h * 31 + (%s[i] %s %s[j]);\n" % (a, op, b)
             out.append((loop % (len(EDGES), len(EDGES), body), "%s %s %s" % (a, op, b)))

@@ -97,6 +97,10 @@ int main(void)
 	ux = 1000;
 	check(ux * 60u > 50000u);
 	check(((unsigned)ua + ub) == 4464);
+	/* 40: unsigned char and int meet as int */
+	uc = 255;
+	check(uc > mthree && !(uc < mthree));
+	check(uc / mthree == -85 && uc % mthree == 0);
 	put_string("DONE", 20, 1);
 	return 0;
 }
