@@ -266,6 +266,8 @@ std::vector<Finding> findings(const std::vector<Token>& t, Place place) {
   } else if (place == Place::TOP && is_name(t[0]) && t.size() > 1 && t[1].text == "(") {
     const size_t close = closing_paren(t, 1);
     for (size_t i = 2; i < close && i < t.size(); ++i) foreign_word(t, i, found);
+  } else if (t[0].text == "typedef") {
+    for (size_t i = 1; i < t.size(); ++i) foreign_word(t, i, found);
   } else if (t[0].text == "for" && t.size() > 2 && t[1].text == "(" && decl_word(t[2])) {
     for (size_t i = 2; i < t.size() && t[i].text != ";"; ++i) foreign_word(t, i, found);
   }
