@@ -20,7 +20,8 @@ std::string peek_name(Compiler& c) {
 }
 
 bool is_type_word(const std::string& w) {
-  return w == "unsigned" || w == "signed" || w == "int" || w == "char" || w == "void";
+  return w == "unsigned" || w == "signed" || w == "int" || w == "char" || w == "void" ||
+         w == "const";
 }
 
 // A typedef name, unless a local variable hides it.
@@ -107,9 +108,11 @@ bool parse_type_words(Compiler& c, TypeSpec& spec) {
     spec = *t;
     return true;
   }
-  int is_unsigned = 0, is_signed = 0, ints = 0, chars = 0, voids = 0;
+  int is_unsigned = 0, is_signed = 0, ints = 0, chars = 0, voids = 0, consts = 0;
   for (;;) {
-    if (match_word(c, "unsigned"))
+    if (match_word(c, "const"))
+      ++consts;  // taken, not enforced: the object lies in RAM like any other
+    else if (match_word(c, "unsigned"))
       ++is_unsigned;
     else if (match_word(c, "signed"))
       ++is_signed;
@@ -122,7 +125,15 @@ bool parse_type_words(Compiler& c, TypeSpec& spec) {
     else
       break;
   }
-  if (is_unsigned + is_signed + ints + chars + voids == 0) return false;
+  if (is_unsigned + is_signed + ints + chars + voids + consts == 0) return false;
+  if (is_unsigned + is_signed + ints + chars + voids == 0) {
+    const std::string after = peek_name(c);
+    if (const TypeSpec* t = typedef_named(c, after)) {
+      c.input.src_pos += after.size();
+      spec = *t;
+      return true;
+    }
+  }
   if ((is_unsigned && is_signed) || (chars && ints) || chars > 1 ||
       (voids && is_unsigned + is_signed + ints + chars > 0) || voids > 1 || is_unsigned > 1 ||
       is_signed > 1)

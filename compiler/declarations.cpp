@@ -366,7 +366,7 @@ Declared global_declarators(Compiler& c, int storage, const TypeSpec& spec) {
     std::string name;
     const bool named = read_symbol_name(c, name);
     skip_blanks(c);
-    if (named && cur_char(c) == '(' && storage != SC_CONST) {
+    if (named && cur_char(c) == '(') {
       FunctionType ret{spec, stars};
       if (typed_function(c, name, ret)) return Declared::FUNCTION;
       if (end_of_statement(c)) return Declared::DONE;
@@ -400,10 +400,12 @@ Declared global_declarators(Compiler& c, int storage, const TypeSpec& spec) {
         ident = ID_POINTER;  // char a[]; is a pointer
         size = 1;
       }
-    } else if (storage == SC_CONST) {
+    } else if (storage == SC_CONST && !at_assignment(c)) {
       compile_error(c, "const variable not supported");
       entered_as = SC_PUBLIC;
     } else if (at_assignment(c)) {
+      // a const variable with its value is an ordinary one that starts with it
+      if (storage == SC_CONST) entered_as = SC_PUBLIC;
       take_char(c);
       if (storage == SC_EXTERN) compile_error(c, "an extern declaration takes no initial value");
       init.items.push_back(initial_item(c, true));

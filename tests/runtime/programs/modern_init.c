@@ -18,6 +18,10 @@ int *gp = &gi;
 int gexpr = 3 * 4 + 1;
 static int gstatic = 77;
 const int ctab[] = { 5, 6 };
+const int climit = 10;
+const char *ctitle = "HI";
+
+int first(const char *s) { const int k = 1; return s[0] + k; }
 
 int next(void) { static int n = 100; n = n + 1; return n; }
 
@@ -74,6 +78,8 @@ int main(void)
 	check(total == 32);
 	gi = 1;
 	check(gi == 1);
+	/* 22: const variables are variables that start with their value */
+	check(climit == 10 && first(ctitle) == 'I');
 	put_string("DONE", 20, 1);
 	return 0;
 }

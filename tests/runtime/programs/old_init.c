@@ -16,6 +16,10 @@ int *gp;
 int gexpr;
 static int gstatic;
 const int ctab[] = { 5, 6 };
+int climit;
+char *ctitle;
+
+first(s) char *s; { int k; k = 1; return s[0] + k; }
 
 next() { static int n; if (n == 0) n = 100; n = n + 1; return n; }
 
@@ -42,7 +46,7 @@ main()
 	gpad[0] = 'H'; gpad[1] = 'I';
 	garr[0] = 10; garr[1] = 20; garr[2] = 30; garr[3] = -40;
 	gpart[0] = 1; gpart[1] = 2;
-	gp = &gi; gexpr = 13; gstatic = 77;
+	gp = &gi; gexpr = 13; gstatic = 77; climit = 10; ctitle = "HI";
 	a = 3; c = a * gsecond; ch = 'q';
 	local[0] = 4; local[1] = 3; local[2] = 2; local[3] = 1;
 	word[0] = 'X'; word[1] = 'Y'; word[2] = 'Z'; word[3] = 0;
@@ -85,5 +89,7 @@ main()
 	check(total == 32);
 	gi = 1;
 	check(gi == 1);
+	/* 22 */
+	check(climit == 10 && first(ctitle) == 'I');
 	put_string("DONE", 20, 1);
 }
