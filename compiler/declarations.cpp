@@ -2,7 +2,6 @@
 #include "declarations.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "compiler.h"
@@ -166,15 +165,9 @@ int initial_count(Compiler& c, int type) {
   while (p < line.size() && is_blank(line[p])) ++p;
   if (p < line.size() && line[p] == '"' && type == TY_CHAR) {
     int n = 1;  // the closing zero
+    // an escape is a backslash and one character
     for (++p; p < line.size() && line[p] != '"'; ++p, ++n)
-      if (line[p] == '\\' && p + 1 < line.size()) {
-        ++p;
-        // octal and hex escapes take several characters for one
-        if (line[p] == 'x')
-          while (p + 1 < line.size() && std::isxdigit(static_cast<unsigned char>(line[p + 1]))) ++p;
-        else if (is_digit(line[p]))
-          for (int k = 0; k < 2 && p + 1 < line.size() && is_digit(line[p + 1]); ++k) ++p;
-      }
+      if (line[p] == '\\' && p + 1 < line.size()) ++p;
     return n;
   }
   if (p >= line.size() || line[p] != '{') return 0;
