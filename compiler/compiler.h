@@ -5,6 +5,7 @@
 
 #include "calls.h"
 #include "codegen.h"
+#include "const_expr.h"
 #include "declarations.h"
 #include "diagnostics.h"
 #include "driver.h"
@@ -30,6 +31,7 @@ struct Compiler {
   PreprocState preproc;
   SymbolState symbols;
   ConstState consts;
+  ConstExprState const_expr;
   StatementState statements;
   ExprState expr;
   CodeGenState codegen;

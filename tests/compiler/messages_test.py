@@ -33,23 +33,24 @@ CASES = [
     ("main() { void *p; p = 0; }", [(1, "error", "write char *p")]),
     ("struct point { int x;\n int y; };\nmain() { }", [(1, "error", "'struct' is not supported")]),
     ("union u { int i; char c; };\nmain() { }", [(1, "error", "'union' is not supported")]),
-    ("enum colour { RED, GREEN };\nmain() { }", [(1, "error", "'enum' is not supported")]),
     ("typedef int word;\nmain() { }", [(1, "error", "'typedef' is not supported")]),
     ("int lives = 3;\nmain() { lives--; }",
      [(1, "error", "initialiser on a variable: only const arrays take one; declare int lives;")]),
     ("main() { int i = 0; i++; }", [(1, "error", "assign i = 0;")]),
     ("main() { int i; i = 0; int j; j = i; }", [(1, "error", "declaration after a statement")]),
-    ("#define MAX(a, b) ((a) > (b) ? (a) : (b))\nmain() { }",
-     [(1, "error", "#define with parameters is not supported")]),
-    ("// a comment\nmain() { } // another", [(1, "error", "'//' comments are not supported")]),
     ("main() { int n; for (int i = 0; i < 3; i++) n = i; }",
      [(1, "error", "declaration inside for (...): declare int i;")]),
-    ("main() { int n, x; n = sizeof x; }", [(1, "error", "'sizeof x' needs parentheses: write sizeof(x)")]),
     ("bool done;\nmain() { done = 1; }", [(1, "error", "'bool' is not supported: write int")]),
     ("main() { uint8_t b; b = 1; }", [(1, "error", "'uint8_t' is not a type here: write char")]),
     ("main() { int x; char c; x = 3; c = (unsigned char *)x; }",
      [(1, "error", "casts are not supported: a value is converted where it is stored (a char keeps "
                    "the low byte); remove (unsigned char*)")]),
+    # the forms taken now, used wrongly
+    ("#define SQ(x) ((x) * (x))\nmain() { int a; a = SQ(1, 2); }",
+     [(2, "error", "macro SQ takes 1 argument, not 2")]),
+    ("main() { int a; a = 1; enum { E }; }", [(1, "error", "'enum' after a statement")]),
+    ("main() { int a[4 / 0]; }", [(1, "error", "division by zero in a constant expression")]),
+    ("main() { goto out; }", [(1, "error", "no label out in this function")]),
     # calls the library takes with other numbers of arguments
     ("main() { spr_x(); }", [(1, "error", "spr_x takes 1 argument, not 0")]),
     ("main() { put_number(1, 2); }", [(1, "error", "put_number takes 3 or 4 arguments, not 2")]),
@@ -76,6 +77,11 @@ CLEAN = [
     "const int table[3] = { 1, 2, 3 };\nconst char *names[] = { \"A\" };\nmain() { }",
     "int fn_pointer;\nf() { }\nmain() { fn_pointer = f; fn_pointer(); }",
     "main() { int i; for (i = 0; i < 2; i++) i = sizeof(i); /* // not a comment */ }",
+    # modern forms that were refused before
+    "enum colour { RED, GREEN };\nmain() { }",
+    "#define MAX(a, b) ((a) > (b) ? (a) : (b))\nmain() { int m; m = MAX(1, 2); }",
+    "// a comment\nmain() { } // another",
+    "main() { int n, x; n = sizeof x; }",
     "main() { int x; x = sizeof(int) + twice(2) * (x) + (sizeof(char)); }\ntwice(a) int a; { return a + a; }",
 ]
 
