@@ -183,8 +183,12 @@ bool plain_sizeof(Compiler& c) {
   ++k;
   while (is_blank(peek(c, k))) ++k;
   if (!is_letter(peek(c, k))) return false;
-  while (is_alnum(peek(c, k))) ++k;
+  std::string word;
+  while (is_alnum(peek(c, k))) word.push_back(static_cast<char>(peek(c, k++)));
   while (is_blank(peek(c, k))) ++k;
+  // type words the old forms did not know are measured (or refused) by sizeof_operand
+  for (const char* w : {"long", "short", "unsigned", "signed", "void", "float", "double"})
+    if (word == w) return false;
   return peek(c, k) == ')';
 }
 
