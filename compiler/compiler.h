@@ -5,6 +5,7 @@
 
 #include "calls.h"
 #include "codegen.h"
+#include "const_expr.h"
 #include "ctypes.h"
 #include "declarations.h"
 #include "diagnostics.h"
@@ -31,6 +32,7 @@ struct Compiler {
   PreprocState preproc;
   SymbolState symbols;
   ConstState consts;
+  ConstExprState const_expr;
   StatementState statements;
   ExprState expr;
   CodeGenState codegen;

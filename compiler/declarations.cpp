@@ -546,8 +546,7 @@ bool local_declaration(Compiler& c) {
 int array_size(Compiler& c) {
   if (match_text(c, "]")) return 0;
   int size = 0;
-  if (!parse_number(c, size)) {
-    compile_error(c, "must be constant");
+  if (!plain_or_constant(c, ']', "must be constant", size)) {
     size = 1;
   } else if (size < 0) {
     compile_error(c, "negative size illegal");

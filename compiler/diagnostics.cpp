@@ -129,7 +129,8 @@ constexpr SkippedWord kSkippedWords[] = {
     {"struct",
      "'struct' is not supported: use one array per field, indexed by the same number"},
     {"union", "'union' is not supported: use an int and take its bytes with & 255 and >> 8"},
-    {"enum", "'enum' is not supported: write #define NAME value for each constant"},
+    {"enum",
+     "'enum' after a statement: declare it before the function or at the head of a block"},
 };
 
 struct Edit {
@@ -293,14 +294,6 @@ std::vector<Finding> findings(const std::vector<Token>& t, Place place) {
                        {{t[i].begin, t[k].end, ""}}, false});
       i = k;
     }
-  for (size_t i = 0; i + 1 < t.size(); ++i) {
-    if (t[i].text != "sizeof" || t[i + 1].text == "(" || !is_name(t[i + 1])) continue;
-    found.push_back({t[i].begin,
-                     "'sizeof " + t[i + 1].text + "' needs parentheses: write sizeof(" +
-                         t[i + 1].text + ")",
-                     {{t[i + 1].begin, t[i + 1].begin, "("}, {t[i + 1].end, t[i + 1].end, ")"}},
-                     false});
-  }
   return found;
 }
 
@@ -440,30 +433,6 @@ bool check_unsupported_forms(Compiler& c, Place place) {
     limit = e.begin;
   }
   return false;
-}
-
-void line_comment(Compiler& c, size_t at) {
-  if (c.diagnostics.line_comment_reported) return;
-  c.diagnostics.line_comment_reported = true;
-  report_at(c, at,
-            "'//' comments are not supported: write /* ... */ (the other '//' comments of this "
-            "file are taken as comments too)");
-}
-
-bool function_like_define(Compiler& c) {
-  const std::string& line = c.input.src_line;
-  size_t i = c.input.src_pos;
-  while (i < line.size() && is_blank(line[i] & 0x7f)) ++i;
-  const size_t name = i;
-  while (i < line.size() && is_alnum(line[i] & 0x7f)) ++i;
-  if (i == name || i >= line.size() || line[i] != '(') return false;
-  const std::string macro = line.substr(name, i - name);
-  const size_t close = line.find(')', i);
-  const std::string params = close == std::string::npos ? "a" : line.substr(i + 1, close - i - 1);
-  report_at(c, i,
-            "#define with parameters is not supported (a macro is a plain name): write a "
-            "function, " + macro + "(" + params + ") { ... }, or a #define without parameters");
-  return true;
 }
 
 void name_cut(Compiler& c, const std::string& kept) {

@@ -49,6 +49,7 @@ void reset_file_state(Compiler& c) {
   c.driver.startup_written = false;
   c.symbols = SymbolState{};
   c.consts = ConstState{};
+  c.const_expr = ConstExprState{};
   c.statements = StatementState{};
   c.expr = ExprState{};
   c.optimizer = OptimizerState{};
@@ -133,6 +134,10 @@ void top_level_loop(Compiler& c) {
 
   skip_blanks(c);
   while (!(cur_char(c) == 0 && main_at_end(c))) {
+    if (enum_declaration(c)) {
+      skip_blanks(c);
+      continue;
+    }
     if (check_unsupported_forms(c, Place::TOP)) {
       skip_blanks(c);
       continue;

@@ -193,8 +193,10 @@ int hex_digit(int ch) {
   return -1;
 }
 
+}  // namespace
+
 // sizeof of a name: globals count elements, automatic locals their bytes.
-int size_of(Compiler& c, const SymbolEntry& e, bool local) {
+int object_size(Compiler& c, const SymbolEntry& e, bool local) {
   if (local && e.storage == SC_AUTO) {
     auto it = c.symbols.local_bytes.find(&e);
     if (it != c.symbols.local_bytes.end()) return it->second;
@@ -203,9 +205,36 @@ int size_of(Compiler& c, const SymbolEntry& e, bool local) {
   return (e.type == TY_INT || e.ident == ID_POINTER) ? 2 * e.offset : e.offset;
 }
 
-// "sizeof" "(" ( "int" | "char" | name ) ")"
+namespace {
+
+// Whether the text after "sizeof" is "(" int ")", "(" char ")" or "(" name ")", the forms
+// the compiler always took and measures as it always did.
+bool plain_sizeof(Compiler& c) {
+  size_t k = 0;
+  while (is_blank(peek(c, k))) ++k;
+  if (peek(c, k) != '(') return false;
+  ++k;
+  while (is_blank(peek(c, k))) ++k;
+  if (!is_letter(peek(c, k))) return false;
+  std::string word;
+  while (is_alnum(peek(c, k))) word.push_back(static_cast<char>(peek(c, k++)));
+  while (is_blank(peek(c, k))) ++k;
+  // type words the old forms did not know are measured (or refused) by sizeof_operand
+  for (const char* w : {"long", "short", "unsigned", "signed", "void", "float", "double"})
+    if (word == w) return false;
+  return peek(c, k) == ')';
+}
+
+// "sizeof" "(" ( "int" | "char" | name ) ")", else any operand sizeof_operand measures
 void parse_sizeof(Compiler& c) {
   c.expr.vram_deref = false;
+  if (!plain_sizeof(c)) {
+    int size = 0;
+    std::string why;
+    if (!sizeof_operand(c, size, why)) compile_error(c, why);
+    gen_immediate(c, OPK_VALUE, size);
+    return;
+  }
   need_bracket(c, "(");
   std::string name;
   TypeSpec spec;
@@ -222,10 +251,8 @@ void parse_sizeof(Compiler& c) {
       gen_immediate(c, OPK_VALUE, 0);
     } else {
       if (e->storage == SC_LOCAL_STATIC) compile_error(c, "sizeof local static");
-      gen_immediate(c, OPK_VALUE, size_of(c, *e, local));
+      gen_immediate(c, OPK_VALUE, object_size(c, *e, local));
     }
-  } else {
-    compile_error(c, "sizeof only on type or variable");
   }
   need_bracket(c, ")");
 }
@@ -359,6 +386,13 @@ void cast_value(Compiler& c, LValue& lv, const TypeSpec& spec, int stars) {
   } else {
     lv.uns = spec.variant == V_UNSIGNED;
   }
+}
+
+// Signs and blanks, then a digit: parse_number takes the signs with the number.
+bool signed_number(Compiler& c) {
+  size_t k = 0;
+  while (peek(c, k) == '+' || peek(c, k) == '-' || is_blank(peek(c, k))) ++k;
+  return is_digit(peek(c, k));
 }
 
 }  // namespace
@@ -548,6 +582,16 @@ int parse_unary(Compiler& c, LValue& lv) {
       trim_char_store(c, lv);
     return 0;
   }
+  if (ch == '+' && next != '=' && !signed_number(c)) {
+    // unary plus: the value of its operand (a signed number stays the number it always was)
+    take_char(c);
+    x.vram_deref = false;
+    if (parse_unary(c, lv)) load_value(c, lv);
+    lv.symbol = lv.pointee ? lv.symbol : nullptr;
+    lv.indirect = lv.pointee ? lv.indirect : 0;
+    lv.far_array = nullptr;
+    return 0;
+  }
   if (ch == '-' || ch == '~' || ch == '!') {
     take_char(c);
     x.vram_deref = false;
@@ -639,13 +683,26 @@ int parse_postfix(Compiler& c, LValue& lv) {
   skip_to_token(c);
   const bool at_statement_start =
       c.input.src_line_no == c.expr.void_line && c.input.src_pos == c.expr.void_pos;
+  bool string = cur_char(c) == '"';
   int k = parse_primary(c, lv);
   SymbolEntry* const s = lv.symbol;
   bool suffixed = false;
   for (;;) {
     skip_to_token(c);
     const int ch = cur_char(c);
-    if (ch == '[') {
+    if (ch == '[' && string && !suffixed) {
+      // "abc"[i]: a byte of the literal
+      take_char(c);
+      suffixed = true;
+      string = false;
+      gen_push(c);
+      expression(c, true);
+      need_bracket(c, "]");
+      gen_add(c, LValue{}, LValue{});
+      lv = LValue{};
+      lv.indirect = TY_CHAR;
+      k = 1;
+    } else if (ch == '[') {
       take_char(c);
       suffixed = true;
       if (!s && lv.cast_pointee) {
@@ -731,7 +788,14 @@ int parse_primary(Compiler& c, LValue& lv) {
     take_char(c);
     c.expr.vram_deref = false;
     c.expr.discarded = false;
-    const int k = parse_assign(c, lv);
+    int k = parse_assign(c, lv);
+    // (a, b): each value but the last is thrown away
+    for (skip_to_token(c); cur_char(c) == ','; skip_to_token(c)) {
+      take_char(c);
+      if (k) load_value(c, lv);
+      c.expr.discarded = false;
+      k = parse_assign(c, lv);
+    }
     need_bracket(c, ")");
     return k;
   }
@@ -742,6 +806,10 @@ int parse_primary(Compiler& c, LValue& lv) {
   std::string name;
   if (read_symbol_name(c, name)) {
     if (SymbolEntry* e = find_local(c, name)) return primary_local(c, lv, e);
+    if (const ConstValue* v = find_enum_constant(c, name)) {
+      gen_immediate(c, OPK_VALUE, v->value);
+      return 0;
+    }
     SymbolEntry* e = find_global(c, name);
     if (e && e->ident != ID_FUNCTION) return primary_global(c, lv, e);
     skip_to_token(c);

@@ -46,6 +46,8 @@ int parse_primary(Compiler& c, LValue& lv);
 void load_value(Compiler& c, LValue& lv);
 void store_value(Compiler& c, LValue& lv);
 int parse_number(Compiler& c, int& value);
+// sizeof of a named object: globals by their element count, automatic locals by their bytes.
+int object_size(Compiler& c, const SymbolEntry& e, bool local);
 int parse_char_constant(Compiler& c, int& value);
 int parse_string_literal(Compiler& c, int& offset);
 

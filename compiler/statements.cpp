@@ -267,15 +267,12 @@ void settle_at_case(Compiler& c, const LoopEntry& e) {
   cut_locals(c, e.locals_mark);
 }
 
-// case = "case" ( number | char ) ":"
+// case = "case" constant ":"
 void case_label(Compiler& c) {
   LoopEntry* e = active_switch(c);
   if (!e) return;
   int value = 0;
-  if (!parse_number(c, value) && !parse_char_constant(c, value)) {
-    compile_error(c, "bad case label");
-    value = 0;
-  }
+  plain_or_constant(c, ':', "bad case label", value);
   StatementState& st = c.statements;
   // The dispatcher compares 16-bit words, so 65536 is the same case as 0.
   const auto same = [value](int other) { return ((other ^ value) & 0xFFFF) == 0; };
@@ -340,6 +337,94 @@ void return_statement(Compiler& c) {
   c.statements.returned = true;
 }
 
+// goto = "goto" name ";" ; a jump that lands at another stack depth adjusts it on the way
+void goto_statement(Compiler& c) {
+  std::string name;
+  if (!read_symbol_name(c, name)) {
+    compile_error(c, "goto: a label name expected");
+    return;
+  }
+  GotoLabel& g = c.statements.goto_labels[name];
+  if (g.label == 0) {
+    g.label = new_label(c);
+    g.line = c.input.src_line_no;
+  }
+  if (g.defined) {
+    gen_adjust_stack(c, g.depth);
+    gen_jump(c, g.label);
+    return;
+  }
+  const int own = new_label(c);
+  g.early.push_back({own, sp(c)});
+  gen_jump(c, own);
+}
+
+// label = name ":" statement
+void goto_label(Compiler& c, const std::string& name) {
+  GotoLabel& g = c.statements.goto_labels[name];
+  if (g.defined) {
+    compile_error(c, "label " + name + " defined twice");
+    return;
+  }
+  if (g.label == 0) g.label = new_label(c);
+  g.defined = true;
+  g.depth = sp(c);
+  const bool adjust = std::any_of(g.early.begin(), g.early.end(),
+                                  [&](const GotoLabel::Early& e) { return e.depth != g.depth; });
+  if (adjust) {
+    gen_jump(c, g.label);  // the way in from above passes the adjustments
+    for (const GotoLabel::Early& e : g.early) {
+      if (e.depth == g.depth) continue;
+      define_label(c, e.label);
+      sp(c) = e.depth;
+      release_to(c, g.depth);
+      gen_jump(c, g.label);
+    }
+  }
+  for (const GotoLabel::Early& e : g.early)
+    if (e.depth == g.depth) define_label(c, e.label);
+  g.early.clear();
+  define_label(c, g.label);
+}
+
+// A name and ":" (not "::") begin the statement: a label.
+bool label_ahead(Compiler& c, std::string& name) {
+  skip_blanks(c);
+  const InputState& in = c.input;
+  size_t i = in.src_pos;
+  const std::string& line = in.src_line;
+  if (i >= line.size() || !is_letter(source_char(line[i]))) return false;
+  while (i < line.size() && is_alnum(source_char(line[i]))) ++i;
+  name = line.substr(in.src_pos, i - in.src_pos);
+  while (i < line.size() && is_blank(source_char(line[i]))) ++i;
+  if (i >= line.size() || line[i] != ':' || (i + 1 < line.size() && line[i + 1] == ':'))
+    return false;
+  c.input.src_pos = i + 1;
+  return true;
+}
+
+// At the end of a function: gotos whose label never came.
+void check_goto_labels(Compiler& c) {
+  for (const auto& [name, g] : c.statements.goto_labels)
+    if (!g.defined)
+      compile_error(c, "goto " + name + " (line " + std::to_string(g.line) +
+                           "): no label " + name + " in this function");
+  c.statements.goto_labels.clear();
+}
+
+// "goto" and a name: a variable named goto stays one.
+bool goto_ahead(Compiler& c) {
+  skip_blanks(c);
+  const InputState& in = c.input;
+  const std::string& line = in.src_line;
+  size_t i = in.src_pos;
+  if (line.compare(i, 4, "goto") != 0) return false;
+  i += 4;
+  if (i >= line.size() || !is_blank(source_char(line[i]))) return false;
+  while (i < line.size() && is_blank(source_char(line[i]))) ++i;
+  return i < line.size() && is_letter(source_char(line[i]));
+}
+
 // The line goes on with a local declaration.
 bool starts_declaration(Compiler& c) {
   static const char* const kWords[] = {"int", "char", "register", "auto", "static"};
@@ -370,6 +455,7 @@ void compound_statement(Compiler& c, bool body) {
       clear_line(c);
       continue;
     }
+    if (!closing && declarations && enum_declaration(c)) continue;
     if (!closing &&
         check_unsupported_forms(c, declarations ? Place::DECLARATIONS : Place::STATEMENT))
       continue;
@@ -405,7 +491,12 @@ void simple_statement(Compiler& c) {
     return;
   }
   if (match_text(c, ";")) return;
-  if (match_word(c, "case")) {
+  std::string label;
+  if (goto_ahead(c)) {
+    match_word(c, "goto");
+    goto_statement(c);
+    need_semicolon(c);
+  } else if (match_word(c, "case")) {
     case_label(c);
     statement(c, false);
   } else if (match_word(c, "default")) {
@@ -415,6 +506,10 @@ void simple_statement(Compiler& c) {
     do_asm(c);
   } else if (match_text(c, "{")) {
     compound_statement(c, false);
+  } else if (label_ahead(c, label)) {
+    goto_label(c, label);
+    skip_blanks(c);
+    if (cur_char(c) != '}') statement(c, false);
   } else {
     expression(c, true, true);
     need_semicolon(c);
@@ -489,6 +584,8 @@ void function_body(Compiler& c) {
   // Blocks nested in the outermost one keep their locals to the end; a return left from
   // the outermost depth, so the way through the end must arrive there too.
   if (st.returned) release_to(c, st.body_depth);
+  check_goto_labels(c);
+  cut_enum_constants(c, st.enums_mark);
   define_label(c, st.ret_label);
   gen_adjust_stack(c, st.param_bytes);
   gen_return(c);
@@ -526,6 +623,8 @@ void function_head(Compiler& c, const std::string& name, bool paren_read = false
   st.loops.clear();
   st.case_values.clear();
   st.case_labels.clear();
+  st.goto_labels.clear();
+  st.enums_mark = c.const_expr.enums.size();
   st.param_bytes = 0;
   st.param_count = 0;
 }

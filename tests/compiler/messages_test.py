@@ -22,7 +22,6 @@ CASES = [
     ("long f(long a) { return a; }\nmain() { f(1); }", [(1, "error", "'long' is not supported")]),
     ("struct point { int x;\n int y; };\nmain() { }", [(1, "error", "'struct' is not supported")]),
     ("union u { int i; char c; };\nmain() { }", [(1, "error", "'union' is not supported")]),
-    ("enum colour { RED, GREEN };\nmain() { }", [(1, "error", "'enum' is not supported")]),
     # modern C misused
     ("int add(int a, int b);\nint main(void)\n{\n\treturn add(1);\n}\nint add(int a, int b) { return a + b; }",
      [(4, "error", "add takes 2 arguments, not 1")]),
@@ -32,14 +31,16 @@ CASES = [
      [(1, "error", "return with a value in a function returning void")]),
     ("int table[2] = { 1, 2, 3 };\nmain() { }", [(1, "error", "excess elements in array initializer")]),
     ("main() { int i; i = 0; int j; j = i; }", [(1, "error", "declaration after a statement")]),
-    ("#define MAX(a, b) ((a) > (b) ? (a) : (b))\nmain() { }",
-     [(1, "error", "#define with parameters is not supported")]),
-    ("// a comment\nmain() { } // another", [(1, "error", "'//' comments are not supported")]),
-    ("main() { int n, x; n = sizeof x; }", [(1, "error", "'sizeof x' needs parentheses: write sizeof(x)")]),
     ("bool done;\nmain() { done = 1; }", [(1, "error", "'bool' is not supported: write int")]),
     ("main() { uint8_t b; b = 1; }", [(1, "error", "'uint8_t' is not a type here: write char")]),
     ("main() { int x; x = 3; x = (long)x; }",
      [(1, "error", "cast to a type the compiler lacks: (long)")]),
+    # the forms taken now, used wrongly
+    ("#define SQ(x) ((x) * (x))\nmain() { int a; a = SQ(1, 2); }",
+     [(2, "error", "macro SQ takes 1 argument, not 2")]),
+    ("main() { int a; a = 1; enum { E }; }", [(1, "error", "'enum' after a statement")]),
+    ("main() { int a[4 / 0]; }", [(1, "error", "division by zero in a constant expression")]),
+    ("main() { goto out; }", [(1, "error", "no label out in this function")]),
     # calls the library takes with other numbers of arguments
     ("main() { spr_x(); }", [(1, "error", "spr_x takes 1 argument, not 0")]),
     ("main() { put_number(1, 2); }", [(1, "error", "put_number takes 3 or 4 arguments, not 2")]),
@@ -66,6 +67,11 @@ CLEAN = [
     "const int table[3] = { 1, 2, 3 };\nconst char *names[] = { \"A\" };\nmain() { }",
     "int fn_pointer;\nf() { }\nmain() { fn_pointer = f; fn_pointer(); }",
     "main() { int i; for (i = 0; i < 2; i++) i = sizeof(i); /* // not a comment */ }",
+    # modern forms that were refused before
+    "enum colour { RED, GREEN };\nmain() { }",
+    "#define MAX(a, b) ((a) > (b) ? (a) : (b))\nmain() { int m; m = MAX(1, 2); }",
+    "// a comment\nmain() { } // another",
+    "main() { int n, x; n = sizeof x; }",
     "main() { int x; x = sizeof(int) + twice(2) * (x) + (sizeof(char)); }\ntwice(a) int a; { return a + a; }",
     # modern C
     "void main() { }",

@@ -96,8 +96,10 @@ def main():
         return
     with open(SUMS) as f:
         expected = [line.rstrip('\n') for line in f if line.strip()]
+    # programs written after the recording hold forms the reference build refused: no reference
+    recorded = {line.split(' ')[0] for line in expected}
     missing = sorted(set(expected) - set(lines))
-    extra = sorted(set(lines) - set(expected))
+    extra = sorted(line for line in set(lines) - set(expected) if line.split(' ')[0] in recorded)
     for line in missing:
         print('expected:', line)
     for line in extra:
