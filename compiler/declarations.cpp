@@ -112,6 +112,18 @@ std::string initial_item(Compiler& c, bool to_semicolon) {
     parse_string_literal(c, offset);
     return pool_address(c, offset);
   }
+  if (cur_char(c) != '&') {
+    // a constant expression is worked out here; an address is left to the assembler
+    ConstValue v;
+    std::string why;
+    const size_t at = c.input.src_pos;
+    if (read_constant(c, v, why)) {
+      skip_blanks(c);
+      const int ch = cur_char(c);
+      if (ch == ',' || ch == '}' || ch == ';') return std::to_string(v.value);
+      c.input.src_pos = at;
+    }
+  }
   match_text(c, "&");  // the address of a global is its label
   ConstState& k = c.consts;
   const size_t mark = k.text.size();

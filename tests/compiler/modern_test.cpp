@@ -144,7 +144,7 @@ TEST(Modern, NoMessageForWhatCompiles) {
 TEST(Modern, InitialValuesGoToATableThatMainCopies) {
   auto r = compile_source(
       "int g = -5, h;\nchar s[] = \"AB\";\nchar *p = \"XY\";\nint t[4] = { 1, 2 * 3 };\n"
-      "int *q = &g;\nunsigned u = 40000u;\nint main(void) { static char c = 'z'; return g; }\n");
+      "int *q = &g;\nunsigned u = sizeof(int) * 20000u;\nint main(void) { static char c = 'z'; return g; }\n");
   ASSERT_EQ(r.status, 0) << r.console;
   EXPECT_EQ(proc_text(r.generated, "main")
                 .find("\tldx\t#low(__init_table)\n\tlda\t#high(__init_table)\n\tjsr\tinit_data\n"),
@@ -157,10 +157,10 @@ TEST(Modern, InitialValuesGoToATableThatMainCopies) {
                 "\t.dw\t_g,2\n\t.dw\t-5\n"
                 "\t.dw\t_s,3\n\t.db\tlow(65)\n\t.db\tlow(66)\n\t.db\tlow(0)\n"
                 "\t.dw\t_p,2\n\t.dw\tLL0+0\n"
-                "\t.dw\t_t,4\n\t.dw\t1\n\t.dw\t2*3\n"
+                "\t.dw\t_t,4\n\t.dw\t1\n\t.dw\t6\n"
                 "\t.dw\t_q,2\n\t.dw\t_g\n"
                 "\t.dw\t_u,2\n\t.dw\t40000\n"
-                "\t.dw\tLL2,1\n\t.db\tlow('z')\n"
+                "\t.dw\tLL2,1\n\t.db\tlow(122)\n"
                 "\t.dw\t0\n";
   EXPECT_EQ(r.generated.substr(table, expected.size()), expected);
   // the RAM is reserved as for any global: s and t by their sizes
