@@ -6,6 +6,7 @@
 #include "calls.h"
 #include "codegen.h"
 #include "const_expr.h"
+#include "ctypes.h"
 #include "declarations.h"
 #include "diagnostics.h"
 #include "driver.h"
@@ -40,6 +41,7 @@ struct Compiler {
   FastcallState fastcall;
   GraphicsState graphics;
   DiagnosticState diagnostics;
+  CTypeState ctypes;
 };
 
 }  // namespace keldra

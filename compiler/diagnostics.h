@@ -49,6 +49,9 @@ void check_call(Compiler& c, const std::string& name, int count, const FastcallD
 // its #asm blocks) and the library does not provide it. Nothing without the library's list.
 void report_calls(Compiler& c);
 
+// A warning at the current position.
+void warning_at_cursor(Compiler& c, const std::string& message);
+
 // "file:line: error: text" (or "warning") on the standard error stream.
 void editor_line(Compiler& c, const char* kind, const std::string& message);
 

@@ -1,6 +1,8 @@
 // Expressions: one function per precedence level.
 #pragma once
 
+#include <cstddef>
+
 #include "types.h"
 
 namespace keldra {
@@ -19,6 +21,10 @@ struct ExprState {
   // clause of a for): a char store at its top need not trim its value. Cleared by anything
   // that nests.
   bool discarded = false;
+  // Where the expression of a statement begins: a call of a void function may stand there.
+  int void_line = -1;
+  size_t void_pos = 0;
+  bool number_unsigned = false;  // the last number read had a "u"
 };
 
 void expression(Compiler& c, bool commas, bool discarded = false);

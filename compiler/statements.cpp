@@ -136,8 +136,26 @@ void do_statement(Compiler& c) {
   loop.finish();
 }
 
-// for = "for" "(" [ expression ] ";" [ expression ] ";" [ expression ] ")" statement
+void for_rest(Compiler& c, bool declared);
+
+// for = "for" "(" [ declaration | expression ] ";" [ expression ] ";" [ expression ] ")"
+//       statement; a declaration's names live to the end of the statement
 void for_statement(Compiler& c) {
+  skip_blanks(c);
+  if (line_at_type_words(c, true)) {
+    match_text(c, "(");
+    const size_t locals = c.symbols.local_table.size();
+    const int depth = sp(c);
+    local_declaration(c);
+    for_rest(c, true);
+    release_to(c, depth);
+    cut_locals(c, locals);
+    return;
+  }
+  for_rest(c, false);
+}
+
+void for_rest(Compiler& c, bool declared) {
   LoopScope loop(c, LOOP_FOR);
   loop.initial.test_label = new_label(c);
   loop.initial.incr_label = new_label(c);
@@ -145,8 +163,8 @@ void for_statement(Compiler& c) {
   loop.initial.exit_label = new_label(c);
   loop.push();
   const LoopEntry labels = loop.entry();
-  need_bracket(c, "(");
-  if (!match_text(c, ";")) {
+  if (!declared) need_bracket(c, "(");
+  if (!declared && !match_text(c, ";")) {
     expression(c, true, true);
     need_semicolon(c);
   }
@@ -307,7 +325,12 @@ void continue_statement(Compiler& c) {
 
 // return = "return" [ expression ]
 void return_statement(Compiler& c) {
-  if (!end_of_statement(c)) expression(c, true);
+  if (!end_of_statement(c)) {
+    if (c.ctypes.void_function) compile_error(c, "return with a value in a function returning void");
+    expression(c, true);
+    if (c.ctypes.ret_type == TY_CHAR)
+      c.ctypes.ret_variant == V_SIGNED_CHAR ? gen_sign_extend(c) : gen_truncate_char(c);
+  }
   // returns reach the exit code at the outermost block's depth
   gen_adjust_stack(c, c.statements.body_depth);
   gen_jump(c, c.statements.ret_label);
@@ -406,6 +429,7 @@ bool goto_ahead(Compiler& c) {
 bool starts_declaration(Compiler& c) {
   static const char* const kWords[] = {"int", "char", "register", "auto", "static"};
   skip_blanks(c);
+  if (at_type_words(c) || at_word(c, "typedef")) return true;
   const InputState& in = c.input;
   const std::string_view line(in.src_line);
   const std::string_view at = in.src_pos < line.size() ? line.substr(in.src_pos) : "";
@@ -526,58 +550,11 @@ int parameter_line(Compiler& c, int type, int total, int declared) {
 
 }  // namespace
 
-// function = name "(" [ name { "," name } ] ")" { type parameter_line ";" } compound
-void function_definition(Compiler& c) {
-  StatementState& st = c.statements;
-  st.ret_label = new_label(c);
-  std::string name;
-  if (!read_symbol_name(c, name)) {
-    compile_error(c, "illegal function or declaration");
-    clear_line(c);
-    return;
-  }
-  if (SymbolEntry* e = find_global(c, name)) {
-    if (e->ident != ID_FUNCTION || (e->offset & 0xFF) == 4)
-      report_redefinition(c, name);
-    else
-      e->offset = 4;
-  } else {
-    add_global(c, name, ID_FUNCTION, TY_INT, 4, SC_PUBLIC);
-  }
-  if (!match_text(c, "(")) compile_error(c, "missing open paren");
-  flush_queue(c);
-  out_text(c, "\t.proc ");
-  out_name(c, name);
-  out_newline(c);
+namespace {
 
-  cut_locals(c, 0);
-  st.loops.clear();
-  st.case_values.clear();
-  st.case_labels.clear();
-  st.goto_labels.clear();
-  st.enums_mark = c.const_expr.enums.size();
-  st.param_bytes = 0;
-  st.param_count = 0;
-  for (;;) {
-    if (match_text(c, ")") || end_of_statement(c)) break;
-    std::string param;
-    if (!read_symbol_name(c, param)) {
-      compile_error(c, "illegal argument name");
-      skip_token(c);
-    } else if (find_local(c, param)) {
-      report_redefinition(c, param);
-    } else {
-      add_local(c, param, ID_UNDECLARED, TY_NONE, st.param_bytes, SC_AUTO);
-      st.param_bytes += 2;
-      ++st.param_count;
-    }
-    skip_blanks(c);
-    if (cur_char(c) != ')' && !match_text(c, ",")) compile_error(c, "expected comma");
-  }
-
-  sp(c) = 0;
-  st.body_depth = 0;
-  const int total = st.param_bytes;
+// The K&R type lines of the parameters named in the parentheses.
+void parameter_declarations(Compiler& c) {
+  const int total = c.statements.param_bytes;
   int declared = 0;
   while (declared < total) {
     int type;
@@ -595,7 +572,11 @@ void function_definition(Compiler& c) {
     declared += parameter_line(c, type, total, declared);
     need_semicolon(c);
   }
+}
 
+// From the pushed last argument to ".endp".
+void function_body(Compiler& c) {
+  StatementState& st = c.statements;
   // the last argument arrives in the primary; its offset already counts this push
   if (st.param_count != 0) gen_push_arg(c, 0);
   st.returned = false;
@@ -615,6 +596,192 @@ void function_definition(Compiler& c) {
   st.loops.clear();
   st.case_values.clear();
   st.case_labels.clear();
+  c.ctypes.void_function = false;
+  c.ctypes.ret_type = TY_INT;
+  c.ctypes.ret_variant = V_PLAIN;
+}
+
+// Enters the function's name and writes its head, up to the parameters.
+void function_head(Compiler& c, const std::string& name, bool paren_read = false) {
+  StatementState& st = c.statements;
+  if (SymbolEntry* e = find_global(c, name)) {
+    if (e->ident != ID_FUNCTION || (e->offset & 0xFF) == 4)
+      report_redefinition(c, name);
+    else
+      e->offset = 4;
+  } else {
+    add_global(c, name, ID_FUNCTION, TY_INT, 4, SC_PUBLIC);
+  }
+  if (!paren_read && !match_text(c, "(")) compile_error(c, "missing open paren");
+  flush_queue(c);
+  out_text(c, "\t.proc ");
+  out_name(c, name);
+  out_newline(c);
+  if (name == "main") c.ctypes.main_entry = c.input.output.size();
+
+  cut_locals(c, 0);
+  st.loops.clear();
+  st.case_values.clear();
+  st.case_labels.clear();
+  st.goto_labels.clear();
+  st.enums_mark = c.const_expr.enums.size();
+  st.param_bytes = 0;
+  st.param_count = 0;
+}
+
+// K&R names in the parentheses, up to ")".
+void parameter_names(Compiler& c) {
+  StatementState& st = c.statements;
+  for (;;) {
+    if (match_text(c, ")") || end_of_statement(c)) break;
+    std::string param;
+    if (!read_symbol_name(c, param)) {
+      compile_error(c, "illegal argument name");
+      skip_token(c);
+    } else if (find_local(c, param)) {
+      report_redefinition(c, param);
+    } else {
+      add_local(c, param, ID_UNDECLARED, TY_NONE, st.param_bytes, SC_AUTO);
+      st.param_bytes += 2;
+      ++st.param_count;
+    }
+    skip_blanks(c);
+    if (cur_char(c) != ')' && !match_text(c, ",")) compile_error(c, "expected comma");
+  }
+}
+
+struct Parameter {
+  std::string name;
+  TypeSpec spec;
+  bool pointer = false;
+};
+
+// A typed parameter list after "(", to ")": false when it is a K&R list of names (nothing read).
+bool typed_parameters(Compiler& c, std::vector<Parameter>& params, Prototype& p) {
+  skip_blanks(c);
+  if (match_text(c, ")")) return true;  // "()": the number is not said
+  if (!at_type_words(c) && cur_char(c) != '.') return false;
+  p.params = 0;
+  for (;;) {
+    if (match_text(c, "...")) {
+      p.variadic = true;
+    } else {
+      Parameter q;
+      if (!parse_type_words(c, q.spec)) {
+        compile_error(c, "parameter type expected");
+        skip_token(c);
+      }
+      int stars = q.spec.stars;
+      while (match_text(c, "*")) ++stars;
+      read_symbol_name(c, q.name);  // a prototype may leave it out
+      if (match_text(c, "[")) {
+        while (!end_of_statement(c))
+          if (read_char(c) == ']') break;
+        ++stars;
+      }
+      q.pointer = stars > 0;
+      if (stars > 1) {  // a pointer to pointers reads words
+        q.spec.type = TY_INT;
+        q.spec.variant = V_PLAIN;
+      }
+      const bool void_list = q.spec.is_void && stars == 0;
+      if (void_list && (p.params > 0 || !q.name.empty() || cur_char(c) != ')'))
+        compile_error(c, "void parameter: (void) alone means no parameters");
+      if (!void_list) {
+        params.push_back(q);
+        ++p.params;
+      }
+    }
+    skip_blanks(c);
+    if (match_text(c, ")")) break;
+    if (!match_text(c, ",") || end_of_statement(c)) {
+      compile_error(c, "expected comma");
+      need_bracket(c, ")");
+      break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// function = name "(" [ name { "," name } ] ")" { type parameter_line ";" } compound
+void function_definition(Compiler& c) {
+  StatementState& st = c.statements;
+  st.ret_label = new_label(c);
+  std::string name;
+  if (!read_symbol_name(c, name)) {
+    compile_error(c, "illegal function or declaration");
+    clear_line(c);
+    return;
+  }
+  const size_t at = c.input.src_pos;
+  if (line_at_type_words(c, true)) {
+    // typed parameters without a return type: int, as in old C
+    FunctionType ret;
+    typed_function(c, name, ret, true);
+    return;
+  }
+  c.input.src_pos = at;
+  function_head(c, name);
+  parameter_names(c);
+  sp(c) = 0;
+  st.body_depth = 0;
+  parameter_declarations(c);
+  function_body(c);
+}
+
+bool typed_function(Compiler& c, const std::string& name, const FunctionType& ret,
+                    bool label_taken) {
+  StatementState& st = c.statements;
+  match_text(c, "(");
+  std::vector<Parameter> params;
+  Prototype p;
+  p.returns_void = ret.spec.is_void && ret.stars == 0;
+  p.ret_variant = ret.stars == 0 ? ret.spec.variant : V_PLAIN;
+  const bool typed = typed_parameters(c, params, p);
+  skip_blanks(c);
+  if (typed && (cur_char(c) == ';' || cur_char(c) == ',')) {
+    declare_prototype(c, name, p);
+    if (!find_global(c, name)) add_global(c, name, ID_FUNCTION, TY_INT, 0, SC_PUBLIC);
+    return false;
+  }
+  if (!label_taken) st.ret_label = new_label(c);
+  function_head(c, name, true);
+  sp(c) = 0;
+  st.body_depth = 0;
+  if (!typed) {
+    parameter_names(c);
+    parameter_declarations(c);
+  } else {
+    p.defined = true;
+    declare_prototype(c, name, p);
+    std::vector<SymbolEntry*> entered;
+    for (const Parameter& q : params) {
+      if (q.name.empty()) {
+        compile_error(c, "parameter name missing in a function definition");
+        continue;
+      }
+      if (find_local(c, q.name)) {
+        report_redefinition(c, q.name);
+        continue;
+      }
+      SymbolEntry* e =
+          add_local(c, q.name, q.pointer ? ID_POINTER : ID_VARIABLE, q.spec.type, 0, SC_AUTO);
+      if (!e) continue;
+      e->variant = q.spec.variant;
+      e->offset = st.param_bytes;
+      entered.push_back(e);
+      st.param_bytes += 2;
+      ++st.param_count;
+    }
+    for (SymbolEntry* e : entered) e->offset = st.param_bytes - e->offset - 2;
+  }
+  c.ctypes.void_function = p.returns_void;
+  c.ctypes.ret_type = ret.stars == 0 && !ret.spec.is_void ? ret.spec.type : TY_INT;
+  c.ctypes.ret_variant = ret.stars == 0 ? ret.spec.variant : V_PLAIN;
+  function_body(c);
+  return true;
 }
 
 void statement(Compiler& c, bool body) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ctypes.h"
+
 namespace keldra {
 
 struct Compiler;
@@ -60,7 +62,17 @@ struct StatementState {
   size_t enums_mark = 0;  // enum constants before the function's own
 };
 
+// The return type written before a function's name.
+struct FunctionType {
+  TypeSpec spec{TY_INT};
+  int stars = 0;
+};
+
 void function_definition(Compiler& c);
+// After a typed function's name, at "(": a prototype (false; the ";" is left) or a definition
+// (true). label_taken: the function's exit label was made already.
+bool typed_function(Compiler& c, const std::string& name, const FunctionType& ret,
+                    bool label_taken = false);
 void statement(Compiler& c, bool body);
 
 }  // namespace keldra

@@ -15,36 +15,26 @@ import tempfile
 # (snippet, [(line, "error" or "warning", text the message contains), ...]); every message of
 # the run must be listed, so a form that also sets off a cascade fails.
 CASES = [
-    # forms of modern C: one message each, the rest compiles
-    ("void main() { }", [(1, "error", "'void' before a function name")]),
-    ("int main() { return 0; }", [(1, "error", "return type before a function name")]),
-    ("char *name() { return 0; }\nmain() { name(); }", [(1, "error", "write name(...)")]),
-    ("static helper() { }\nmain() { helper(); }", [(1, "error", "'static' on a function")]),
-    ("add(int a, char *b) { return a + *b; }\nmain() { add(1, \"x\"); }",
-     [(1, "error", "write add(a, b) int a; char *b;")]),
-    ("main(void) { }", [(1, "error", "'(void)' parameter list: write main()")]),
-    ("int twice(int x);\nmain() { twice(2); }\ntwice(x) int x; { return x + x; }",
-     [(1, "error", "prototype")]),
-    ("unsigned char c;\nmain() { c = 1; }", [(1, "error", "'unsigned' is not supported")]),
-    ("main() { unsigned int n; n = 2; }", [(1, "error", "'unsigned' is not supported")]),
+    # what stays out of modern C: one message each, the rest compiles
     ("long big;\nmain() { big = 1; }", [(1, "error", "'long' is not supported")]),
     ("main() { float f; f = 1; }", [(1, "error", "'float' is not supported")]),
     ("double d;\nmain() { }", [(1, "error", "'double' is not supported")]),
-    ("main() { void *p; p = 0; }", [(1, "error", "write char *p")]),
+    ("long f(long a) { return a; }\nmain() { f(1); }", [(1, "error", "'long' is not supported")]),
     ("struct point { int x;\n int y; };\nmain() { }", [(1, "error", "'struct' is not supported")]),
     ("union u { int i; char c; };\nmain() { }", [(1, "error", "'union' is not supported")]),
-    ("typedef int word;\nmain() { }", [(1, "error", "'typedef' is not supported")]),
-    ("int lives = 3;\nmain() { lives--; }",
-     [(1, "error", "initialiser on a variable: only const arrays take one; declare int lives;")]),
-    ("main() { int i = 0; i++; }", [(1, "error", "assign i = 0;")]),
+    # modern C misused
+    ("int add(int a, int b);\nint main(void)\n{\n\treturn add(1);\n}\nint add(int a, int b) { return a + b; }",
+     [(4, "error", "add takes 2 arguments, not 1")]),
+    ("void beep(void) { }\nint main(void) { return beep(); }",
+     [(2, "error", "the value of beep is used, but it returns void")]),
+    ("void beep(void) { return 1; }\nmain() { beep(); }",
+     [(1, "error", "return with a value in a function returning void")]),
+    ("int table[2] = { 1, 2, 3 };\nmain() { }", [(1, "error", "excess elements in array initializer")]),
     ("main() { int i; i = 0; int j; j = i; }", [(1, "error", "declaration after a statement")]),
-    ("main() { int n; for (int i = 0; i < 3; i++) n = i; }",
-     [(1, "error", "declaration inside for (...): declare int i;")]),
     ("bool done;\nmain() { done = 1; }", [(1, "error", "'bool' is not supported: write int")]),
     ("main() { uint8_t b; b = 1; }", [(1, "error", "'uint8_t' is not a type here: write char")]),
-    ("main() { int x; char c; x = 3; c = (unsigned char *)x; }",
-     [(1, "error", "casts are not supported: a value is converted where it is stored (a char keeps "
-                   "the low byte); remove (unsigned char*)")]),
+    ("main() { int x; x = 3; x = (long)x; }",
+     [(1, "error", "cast to a type the compiler lacks: (long)")]),
     # the forms taken now, used wrongly
     ("#define SQ(x) ((x) * (x))\nmain() { int a; a = SQ(1, 2); }",
      [(2, "error", "macro SQ takes 1 argument, not 2")]),
@@ -83,6 +73,22 @@ CLEAN = [
     "// a comment\nmain() { } // another",
     "main() { int n, x; n = sizeof x; }",
     "main() { int x; x = sizeof(int) + twice(2) * (x) + (sizeof(char)); }\ntwice(a) int a; { return a + a; }",
+    # modern C
+    "void main() { }",
+    "int main() { return 0; }",
+    "int main(void) { return 0; }",
+    "char *name() { return 0; }\nmain() { name(); }",
+    "static helper() { }\nmain() { helper(); }",
+    "add(int a, char *b) { return a + *b; }\nmain() { add(1, \"x\"); }",
+    "int twice(int x);\nmain() { twice(2); }\ntwice(x) int x; { return x + x; }",
+    "unsigned char c;\nmain() { c = 1; }",
+    "main() { unsigned int n; signed char s; n = 2; s = -1; }",
+    "main() { void *p; p = 0; }",
+    "typedef int word;\nword w;\nmain() { w = (word)3; }",
+    "int lives = 3;\nmain() { lives--; }",
+    "main() { int i = 0; i++; }",
+    "main() { int n; for (int i = 0; i < 3; i++) n = i; }",
+    "main() { int x; char c; x = 3; c = *(unsigned char *)x; }",
 ]
 
 MESSAGE = re.compile(r"^(.*):(\d+): (error|warning): (.*)$")
