@@ -214,6 +214,17 @@ class Reader {
   // char, 'i' int, 'u' unsigned int.
   bool type_name(int& bytes, int& kind) {
     const size_t start = pos();
+    TypeSpec spec;
+    if (peek_typedef()) {
+      parse_type_words(c_, spec);
+      int stars = spec.stars;
+      while (take("*")) ++stars;
+      bytes = stars > 0 || spec.type == TY_INT ? 2 : 1;
+      kind = stars > 0 || spec.variant == V_UNSIGNED ? 'u'
+             : spec.type == TY_CHAR ? (spec.variant == V_SIGNED_CHAR ? 's' : 'c')
+                                    : 'i';
+      return true;
+    }
     bool is_unsigned = false, is_signed = false, is_char = false, any = false;
     for (;;) {
       if (take_word("unsigned")) {
@@ -241,6 +252,15 @@ class Reader {
       kind = 'u';  // an address
     }
     return true;
+  }
+
+  // A typedef name here, on this line, that no local hides.
+  bool peek_typedef() {
+    blanks();
+    size_t k = 0;
+    std::string name;
+    while (is_alnum(at(k))) name.push_back(static_cast<char>(at(k++)));
+    return !name.empty() && c_.ctypes.typedefs.count(name) && !find_local(c_, name);
   }
 
   Num convert(Num v, int kind) {
@@ -412,6 +432,18 @@ bool sizeof_operand(Compiler& c, int& size, std::string& why) {
     const size_t start = in.src_pos;
     if (at(0) == '(') {
       ++in.src_pos;
+      TypeSpec spec;
+      if (parse_type_words(c, spec)) {
+        int stars = spec.stars;
+        blanks();
+        for (; at(0) == '*'; blanks()) ++stars, ++in.src_pos;
+        if (at(0) == ')') {
+          ++in.src_pos;
+          size = stars > 0 || spec.type == TY_INT ? 2 : 1;
+          return true;
+        }
+        in.src_pos = start + 1;
+      }
       blanks();
       bool is_char = false, any = false, pointer = false;
       for (;;) {
@@ -427,6 +459,8 @@ bool sizeof_operand(Compiler& c, int& size, std::string& why) {
           blanks();
         } else if (word == "long" || word == "float" || word == "double") {
           why = "sizeof(" + word + "): '" + word + "' is not supported";
+          while (at(0) != 0 && at(0) != ')') ++in.src_pos;  // the rest of the type
+          if (at(0) == ')') ++in.src_pos;
           return false;
         } else {
           break;

@@ -21,7 +21,7 @@ std::string peek_name(Compiler& c) {
 
 bool is_type_word(const std::string& w) {
   return w == "unsigned" || w == "signed" || w == "int" || w == "char" || w == "void" ||
-         w == "const";
+         w == "const" || w == "enum";
 }
 
 // A typedef name, unless a local variable hides it.
@@ -107,6 +107,18 @@ bool parse_type_words(Compiler& c, TypeSpec& spec) {
     c.input.src_pos += first.size();
     spec = *t;
     return true;
+  }
+  if (first == "enum") {
+    // "enum tag" is int; the constants come with the list, where enum_declaration reads it
+    const size_t at = c.input.src_pos;
+    c.input.src_pos += first.size();
+    std::string tag;
+    if (read_symbol_name(c, tag)) {
+      spec.type = TY_INT;
+      return true;
+    }
+    c.input.src_pos = at;
+    return false;
   }
   int is_unsigned = 0, is_signed = 0, ints = 0, chars = 0, voids = 0, consts = 0;
   for (;;) {

@@ -370,6 +370,13 @@ bool too_deep(Compiler& c) {
   return true;
 }
 
+// Signs and blanks, then a digit: parse_number takes the signs with the number.
+bool signed_number(Compiler& c) {
+  size_t k = 0;
+  while (peek(c, k) == '+' || peek(c, k) == '-' || is_blank(peek(c, k))) ++k;
+  return is_digit(peek(c, k));
+}
+
 // The value in the primary converted to the type of a cast.
 void cast_value(Compiler& c, LValue& lv, const TypeSpec& spec, int stars) {
   lv = LValue{};
@@ -386,13 +393,6 @@ void cast_value(Compiler& c, LValue& lv, const TypeSpec& spec, int stars) {
   } else {
     lv.uns = spec.variant == V_UNSIGNED;
   }
-}
-
-// Signs and blanks, then a digit: parse_number takes the signs with the number.
-bool signed_number(Compiler& c) {
-  size_t k = 0;
-  while (peek(c, k) == '+' || peek(c, k) == '-' || is_blank(peek(c, k))) ++k;
-  return is_digit(peek(c, k));
 }
 
 }  // namespace
@@ -681,9 +681,9 @@ int parse_unary(Compiler& c, LValue& lv) {
 // postfix = primary { "[" expression "]" | "(" arguments ")" }
 int parse_postfix(Compiler& c, LValue& lv) {
   skip_to_token(c);
+  bool string = cur_char(c) == '"';
   const bool at_statement_start =
       c.input.src_line_no == c.expr.void_line && c.input.src_pos == c.expr.void_pos;
-  bool string = cur_char(c) == '"';
   int k = parse_primary(c, lv);
   SymbolEntry* const s = lv.symbol;
   bool suffixed = false;
