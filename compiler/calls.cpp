@@ -284,6 +284,7 @@ void call_function(Compiler& c, const std::string& name) {
   }
 
   need_bracket(c, ")");
+  if (!through_pointer) check_argument_count(c, name, n);
   if (!through_pointer) check_call(c, name, n, d);
   if (!d && !through_pointer && in_count_list(name))
     emit_ins(c, record(IC_LDY, OPK_VALUE, n));

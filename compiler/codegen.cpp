@@ -374,6 +374,10 @@ void gen_div(Compiler& c) { emit_popping(c, IC_JSR, "sdiv"); }
 void gen_mod(Compiler& c) { emit_popping(c, IC_JSR, "smod"); }
 void gen_asl(Compiler& c) { emit_popping(c, IC_JSR, "asl"); }
 void gen_asr(Compiler& c) { emit_popping(c, IC_JSR, "asr"); }
+void gen_udiv(Compiler& c) { emit_popping(c, IC_JSR, "udiv"); }
+void gen_umod(Compiler& c) { emit_popping(c, IC_JSR, "umod"); }
+void gen_lsr(Compiler& c) { emit_popping(c, IC_JSR, "ushr"); }
+void gen_sign_extend(Compiler& c) { emit_lib(c, IC_CALL, "sext"); }
 void gen_scale_word(Compiler& c) { emit(c, IC_ASLW); }
 void gen_unscale_word(Compiler& c) { emit(c, IC_ASRW); }
 void gen_neg(Compiler& c) { emit(c, IC_NEGW); }

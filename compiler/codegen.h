@@ -63,6 +63,11 @@ void gen_div(Compiler& c);
 void gen_mod(Compiler& c);
 void gen_asl(Compiler& c);
 void gen_asr(Compiler& c);
+// unsigned int forms, and the sign of a signed char carried into the high byte
+void gen_udiv(Compiler& c);
+void gen_umod(Compiler& c);
+void gen_lsr(Compiler& c);
+void gen_sign_extend(Compiler& c);
 void gen_scale_word(Compiler& c);
 void gen_unscale_word(Compiler& c);
 void gen_neg(Compiler& c);

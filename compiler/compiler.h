@@ -5,6 +5,8 @@
 
 #include "calls.h"
 #include "codegen.h"
+#include "const_expr.h"
+#include "ctypes.h"
 #include "declarations.h"
 #include "diagnostics.h"
 #include "driver.h"
@@ -30,6 +32,7 @@ struct Compiler {
   PreprocState preproc;
   SymbolState symbols;
   ConstState consts;
+  ConstExprState const_expr;
   StatementState statements;
   ExprState expr;
   CodeGenState codegen;
@@ -38,6 +41,7 @@ struct Compiler {
   FastcallState fastcall;
   GraphicsState graphics;
   DiagnosticState diagnostics;
+  CTypeState ctypes;
 };
 
 }  // namespace keldra

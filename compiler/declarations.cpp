@@ -2,6 +2,7 @@
 #include "declarations.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "compiler.h"
 #include "expr.h"
@@ -35,13 +36,16 @@ bool plain_char_constant(Compiler& c) {
 
 // An initialiser expression copied as assembler text, up to "," outside parentheses, "}" or
 // the end of the line. Blanks are dropped; C names get their "_" unless they call a function.
-int text_item(Compiler& c) {
+int text_item(Compiler& c, bool to_semicolon = false) {
   ConstState& k = c.consts;
   const int start = static_cast<int>(k.text.size());
   std::string word;
   auto flush_word = [&](int ender) {
     if (word.empty()) return;
     if (is_letter(word[0]) && ender != '(') put_text(k, '_');
+    // 40000u: the assembler reads the number without its suffix
+    while (is_digit(word[0]) && word.size() > 1 && std::strchr("uUlL", word.back()))
+      word.pop_back();
     if (word.size() > 1 && word[0] == '0' && is_digit(word[1])) {
       // C octal; the assembler would read the digits as decimal
       unsigned v = 0;
@@ -54,7 +58,7 @@ int text_item(Compiler& c) {
   int depth = 0;
   for (;;) {
     const int ch = cur_char(c);
-    if (ch == 0 || ch == '}' || (ch == ',' && depth == 0)) {
+    if (ch == 0 || ch == '}' || (ch == ',' && depth == 0) || (to_semicolon && ch == ';')) {
       flush_word(ch);
       if (ch != ',' && depth > 0) compile_error(c, "syntax error");
       break;
@@ -87,6 +91,185 @@ int text_item(Compiler& c) {
   }
   put_text(k, '\0');
   return start;
+}
+
+// At "=" (not "=="), blanks skipped.
+bool at_assignment(Compiler& c) {
+  skip_blanks(c);
+  return cur_char(c) == '=' && next_char(c) != '=';
+}
+
+std::string pool_address(Compiler& c, int offset) {
+  return "LL" + std::to_string(c.codegen.pool_label) + "+" + std::to_string(offset);
+}
+
+// One initial value as assembler text: a string (its place in the literal pool), the address
+// of a global (&name, or an array's name) or a constant expression.
+std::string initial_item(Compiler& c, bool to_semicolon) {
+  skip_blanks(c);
+  if (cur_char(c) == '"') {
+    int offset = 0;
+    parse_string_literal(c, offset);
+    return pool_address(c, offset);
+  }
+  if (cur_char(c) != '&') {
+    // a constant expression is worked out here; an address is left to the assembler
+    ConstValue v;
+    std::string why;
+    const size_t at = c.input.src_pos;
+    if (read_constant(c, v, why)) {
+      skip_blanks(c);
+      const int ch = cur_char(c);
+      if (ch == ',' || ch == '}' || ch == ';') return std::to_string(v.value);
+      c.input.src_pos = at;
+    }
+  }
+  match_text(c, "&");  // the address of a global is its label
+  ConstState& k = c.consts;
+  const size_t mark = k.text.size();
+  const size_t start = static_cast<size_t>(text_item(c, to_semicolon));
+  std::string text = start < k.text.size() ? std::string(k.text.c_str() + start) : std::string();
+  k.text.resize(mark);
+  if (text.empty()) {
+    compile_error(c, "value missing");
+    text = "0";
+  }
+  return text;
+}
+
+// After "=": a brace list, or a string for a char array. The number of values, -1 when
+// abandoned.
+int read_initial_values(Compiler& c, int type, std::vector<std::string>& items) {
+  skip_blanks(c);
+  if (cur_char(c) == '"' && type == TY_CHAR) {
+    // its characters and the closing zero
+    int offset = 0;
+    parse_string_literal(c, offset);
+    auto& pool = c.symbols.literal_pool;
+    for (size_t i = static_cast<size_t>(offset); i < pool.size(); ++i)
+      items.push_back(std::to_string(pool[i]));
+    pool.resize(static_cast<size_t>(offset));
+    return static_cast<int>(items.size());
+  }
+  if (!match_text(c, "{")) {
+    compile_error(c, "the initial values of an array go between braces");
+    return -1;
+  }
+  if (match_text(c, "}")) return 0;
+  for (;;) {
+    items.push_back(initial_item(c, false));
+    if (match_text(c, "}")) break;
+    if (!match_text(c, ",")) {
+      compile_error(c, "syntax error");
+      return -1;
+    }
+    if (match_text(c, "}")) break;  // a comma after the last value
+  }
+  return static_cast<int>(items.size());
+}
+
+// The number of values in the initialiser after "=" (a brace list on this line, or a
+// string), for an array declared with "[]"; reads nothing.
+int initial_count(Compiler& c, int type) {
+  const InputState& in = c.input;
+  const std::string& line = in.src_line;
+  size_t p = in.src_pos + 1;
+  while (p < line.size() && is_blank(line[p])) ++p;
+  if (p < line.size() && line[p] == '"' && type == TY_CHAR) {
+    int n = 1;  // the closing zero
+    // an escape is a backslash and one character
+    for (++p; p < line.size() && line[p] != '"'; ++p, ++n)
+      if (line[p] == '\\' && p + 1 < line.size()) ++p;
+    return n;
+  }
+  if (p >= line.size() || line[p] != '{') return 0;
+  int depth = 0, n = 0;
+  bool item = false;
+  for (; p < line.size(); ++p) {
+    const char ch = line[p];
+    if (ch == '\'' || ch == '"') {
+      for (++p; p < line.size() && line[p] != ch; ++p)
+        if (line[p] == '\\') ++p;
+      item = true;
+      continue;
+    }
+    if (ch == '{' || ch == '(') {
+      if (depth++ > 0) item = true;
+      continue;
+    }
+    if (ch == '}' || ch == ')') {
+      if (--depth == 0) break;
+      continue;
+    }
+    if (ch == ',' && depth == 1) {
+      n += item;
+      item = false;
+    } else if (!is_blank(ch)) {
+      item = true;
+    }
+  }
+  return n + item;
+}
+
+// The store of a local's initial value, after "=": any expression for a variable, a brace
+// list of expressions or a string for an array.
+void local_initialiser(Compiler& c, SymbolEntry* e, int count) {
+  switch_to_code(c);
+  if (!e || e->ident != ID_ARRAY) {
+    if (e) {
+      gen_local_address(c, *e);
+      gen_push(c);
+    }
+    LValue rv;
+    if (parse_assign(c, rv)) load_value(c, rv);
+    if (e) gen_store_indirect(c, e->ident == ID_VARIABLE ? e->type : TY_INT);
+    return;
+  }
+  const int size = e->type == TY_INT ? 2 : 1;
+  int index = 0;
+  const auto element = [&](auto value) {
+    if (index < count) {
+      gen_local_address(c, *e);
+      if (index > 0) {
+        gen_push(c);
+        gen_immediate(c, OPK_VALUE, index * size);
+        gen_add(c, LValue{}, LValue{});
+      }
+      gen_push(c);
+      value();
+      gen_store_indirect(c, e->type);
+    } else if (index == count) {
+      compile_error(c, "excess elements in array initializer");
+    }
+    ++index;
+  };
+  skip_blanks(c);
+  if (cur_char(c) == '"' && e->type == TY_CHAR) {
+    int offset = 0;
+    parse_string_literal(c, offset);
+    auto& pool = c.symbols.literal_pool;
+    const std::vector<unsigned char> bytes(pool.begin() + offset, pool.end());
+    pool.resize(static_cast<size_t>(offset));
+    for (unsigned char b : bytes) element([&] { gen_immediate(c, OPK_VALUE, b); });
+    return;
+  }
+  if (!match_text(c, "{")) {
+    compile_error(c, "the initial values of an array go between braces");
+    return;
+  }
+  if (match_text(c, "}")) return;
+  for (;;) {
+    element([&] {
+      LValue rv;
+      if (parse_assign(c, rv)) load_value(c, rv);
+    });
+    if (match_text(c, "}")) break;
+    if (!match_text(c, ",")) {
+      compile_error(c, "syntax error");
+      return;
+    }
+    if (match_text(c, "}")) break;
+  }
 }
 
 // initialiser = "{" [ item { "," item } ] "}"; returns the number of items, -1 when abandoned.
@@ -131,10 +314,19 @@ int read_initialiser(Compiler& c, int storage, bool pointer, int type) {
 }
 
 // The size and initialiser of a global array, after "["; -1 when the declaration is abandoned.
-int global_array(Compiler& c, int storage, bool pointer, int type) {
+// The initial values of a RAM array go to `init`.
+int global_array(Compiler& c, int storage, bool pointer, int type, InitRecord& init) {
   ConstState& k = c.consts;
   int size = array_size(c);
   if (storage == SC_CONST) begin_const_array(k);
+  if (storage != SC_CONST && storage != SC_EXTERN && !pointer && at_assignment(c)) {
+    take_char(c);
+    const int count = read_initial_values(c, type, init.items);
+    if (count < 0) return -1;
+    if (size == 0) size = count;
+    if (count > size) compile_error(c, "excess elements in array initializer");
+    return size;
+  }
   if (match_text(c, "=")) {
     const int count = read_initialiser(c, storage, pointer, type);
     if (storage != SC_CONST) begin_const_array(k);  // items of a non-const array are dropped
@@ -163,25 +355,44 @@ void commit_const_array(Compiler& c, SymbolEntry* symbol, int elem_type) {
   k.committed_text = k.text.size();
 }
 
-// declarators = declarator { "," declarator } ; false when abandoned.
-bool global_declarators(Compiler& c, int storage, int type) {
+enum class Declared { DONE, ABANDONED, FUNCTION };
+
+// declarators = declarator { "," declarator }
+Declared global_declarators(Compiler& c, int storage, const TypeSpec& spec) {
+  const int type = spec.type;
   for (;;) {
-    const bool pointer = match_text(c, "*");
+    int stars = spec.stars;
+    while (match_text(c, "*")) ++stars;  // the old forms take one
+    const bool pointer = stars > 0;
     int ident = pointer ? ID_POINTER : ID_VARIABLE;
-    int elem_type = type;
+    int elem_type = stars > 1 ? TY_INT : type;
     int size = 1;
     int entered_as = storage;
     std::string name;
     const bool named = read_symbol_name(c, name);
+    skip_blanks(c);
+    if (named && cur_char(c) == '(') {
+      FunctionType ret{spec, stars};
+      if (typed_function(c, name, ret)) return Declared::FUNCTION;
+      if (end_of_statement(c)) return Declared::DONE;
+      if (match_text(c, ",")) continue;
+      compile_error(c, "syntax error");
+      return Declared::ABANDONED;
+    }
     if (!named)
       compile_error(c, "illegal symbol name");
     else if (find_global(c, name))
       report_redefinition(c, name);
+    if (spec.is_void && !pointer)
+      compile_error(c, "variable declared void: only a function returns void");
 
+    InitRecord init;
+    bool initialised = false;
     if (match_text(c, "[")) {
       if (pointer && storage != SC_CONST) compile_error(c, "array of pointers not supported");
-      size = global_array(c, storage, pointer, type);
-      if (size < 0) return false;
+      size = global_array(c, storage, pointer, type, init);
+      if (size < 0) return Declared::ABANDONED;
+      initialised = !init.items.empty();
       if (pointer) elem_type = TY_INT;  // an array of pointers is an array of words
       if (size != 0 || storage == SC_EXTERN) {
         ident = ID_ARRAY;
@@ -194,49 +405,63 @@ bool global_declarators(Compiler& c, int storage, int type) {
         ident = ID_POINTER;  // char a[]; is a pointer
         size = 1;
       }
-    } else if (storage == SC_CONST) {
+    } else if (storage == SC_CONST && !at_assignment(c)) {
       compile_error(c, "const variable not supported");
       entered_as = SC_PUBLIC;
+    } else if (at_assignment(c)) {
+      // a const variable with its value is an ordinary one that starts with it
+      if (storage == SC_CONST) entered_as = SC_PUBLIC;
+      take_char(c);
+      if (storage == SC_EXTERN) compile_error(c, "an extern declaration takes no initial value");
+      init.items.push_back(initial_item(c, true));
+      initialised = storage != SC_EXTERN;
     }
 
     if (named) {
       if (entered_as == SC_CONST) {
         if (SymbolEntry* e = add_global(c, name, ident, elem_type, size, SC_STATIC))
           commit_const_array(c, e, elem_type);
-      } else {
-        add_global(c, name, ident, elem_type, size, entered_as);
+      } else if (SymbolEntry* e = add_global(c, name, ident, elem_type, size, entered_as)) {
+        e->variant = stars > 1 ? V_PLAIN : spec.variant;
+        if (initialised) {
+          init.label = "_" + e->name;
+          init.elem_type = ident == ID_POINTER ? TY_INT : elem_type;
+          c.ctypes.inits.push_back(std::move(init));
+        }
       }
     }
 
-    if (end_of_statement(c)) return true;
+    if (end_of_statement(c)) return Declared::DONE;
     if (match_text(c, ",")) continue;
     compile_error(c, "syntax error");
-    return false;
+    return Declared::ABANDONED;
   }
 }
 
 }  // namespace
 
-// declaration = [ "char" | "int" ] declarators ";"
+// declaration = [ type words ] declarators ";"  |  function
 bool global_declaration(Compiler& c, int storage_class) {
-  int type;
-  if (match_word(c, "char"))
-    type = TY_CHAR;
-  else if (match_word(c, "int"))
-    type = TY_INT;
-  else if (storage_class == SC_PUBLIC)
-    return false;
-  else
-    type = TY_INT;
-  if (global_declarators(c, storage_class, type))
-    need_semicolon(c);
-  else
-    clear_line(c);
+  TypeSpec spec;
+  if (!parse_type_words(c, spec)) {
+    if (storage_class == SC_PUBLIC) return false;
+    spec.type = TY_INT;
+  }
+  switch (global_declarators(c, storage_class, spec)) {
+    case Declared::DONE: need_semicolon(c); break;
+    case Declared::ABANDONED: clear_line(c); break;
+    case Declared::FUNCTION: break;
+  }
   return true;
 }
 
-// local = [ "register" | "auto" | "static" ] [ "char" | "int" ] declarator { "," declarator } ";"
+// local = [ "register" | "auto" | "static" ] [ type words ] declarator [ "=" initialiser ]
+//         { "," declarator [ "=" initialiser ] } ";"  |  "typedef" ...
 bool local_declaration(Compiler& c) {
+  if (match_word(c, "typedef")) {
+    typedef_declaration(c);
+    return true;
+  }
   int storage = SC_AUTO;
   bool class_word = true;
   if (match_word(c, "register") || match_word(c, "auto"))
@@ -245,18 +470,20 @@ bool local_declaration(Compiler& c) {
     storage = SC_LOCAL_STATIC;
   else
     class_word = false;
-  int type;
-  if (match_word(c, "char"))
-    type = TY_CHAR;
-  else if (match_word(c, "int") || class_word)
-    type = TY_INT;
-  else
-    return false;
+  TypeSpec spec;
+  if (!parse_type_words(c, spec)) {
+    if (!class_word) return false;
+    spec.type = TY_INT;
+  }
+  const int type = spec.type;
 
   int& sp = c.codegen.sp_offset;
   long long total = 0;
   while (!end_of_statement(c)) {
-    const bool pointer = match_text(c, "*");
+    int stars = spec.stars;
+    while (match_text(c, "*")) ++stars;  // the old forms take one
+    const bool pointer = stars > 0;
+    const int elem_type = stars > 1 ? TY_INT : type;
     int ident = pointer ? ID_POINTER : ID_VARIABLE;
     std::string name;
     const bool named = read_symbol_name(c, name);
@@ -264,29 +491,61 @@ bool local_declaration(Compiler& c) {
       compile_error(c, "illegal symbol name");
     else if (find_local(c, name))
       report_redefinition(c, name);
+    if (spec.is_void && !pointer)
+      compile_error(c, "variable declared void: only a function returns void");
 
     long long bytes;
+    int count = 0;  // elements of an array
     if (match_text(c, "[")) {
-      const int n = array_size(c);
+      int n = array_size(c);
+      if (n == 0 && at_assignment(c)) n = initial_count(c, elem_type);
       if (n > 0) {
         ident = ID_ARRAY;  // char *p[4] is an array of four char
-        bytes = type == TY_INT ? 2LL * n : n;
+        count = n;
+        bytes = elem_type == TY_INT ? 2LL * n : n;
       } else {
         ident = ID_POINTER;
         bytes = 2;
       }
     } else {
-      bytes = (type == TY_CHAR && !pointer) ? 1 : 2;
+      bytes = (elem_type == TY_CHAR && !pointer) ? 1 : 2;
     }
     bytes = std::min(bytes, LOCAL_BYTES_LIMIT);
 
+    SymbolEntry* e = nullptr;
     if (storage == SC_LOCAL_STATIC) {
-      if (named) add_local(c, name, ident, type, static_cast<int>(bytes), SC_LOCAL_STATIC);
+      if (named) e = add_local(c, name, ident, elem_type, static_cast<int>(bytes), SC_LOCAL_STATIC);
+      if (e) e->variant = stars > 1 ? V_PLAIN : spec.variant;
+      if (at_assignment(c)) {
+        take_char(c);
+        InitRecord init;
+        if (ident == ID_ARRAY) {
+          if (read_initial_values(c, elem_type, init.items) > count)
+            compile_error(c, "excess elements in array initializer");
+        } else {
+          init.items.push_back(initial_item(c, true));
+        }
+        if (e && e->storage == SC_LOCAL_STATIC) {
+          init.label = "LL" + std::to_string(e->offset);
+          init.elem_type = ident == ID_ARRAY ? elem_type : bytes == 1 ? TY_CHAR : TY_INT;
+          c.ctypes.inits.push_back(std::move(init));
+        }
+      }
     } else {
       total = std::min(total + bytes, LOCAL_BYTES_LIMIT);
       if (named) {
-        SymbolEntry* e = add_local(c, name, ident, type, sp - static_cast<int>(total), SC_AUTO);
-        if (e && e->storage == SC_AUTO) c.symbols.local_bytes.emplace(e, static_cast<int>(bytes));
+        e = add_local(c, name, ident, elem_type, sp - static_cast<int>(total), SC_AUTO);
+        if (e && e->storage == SC_AUTO) {
+          c.symbols.local_bytes.emplace(e, static_cast<int>(bytes));
+          e->variant = stars > 1 ? V_PLAIN : spec.variant;
+        }
+      }
+      if (at_assignment(c)) {
+        take_char(c);
+        // the variable exists from here on: its value is stored where it is declared
+        sp = gen_adjust_stack(c, sp - static_cast<int>(total));
+        total = 0;
+        local_initialiser(c, e && e->storage == SC_AUTO ? e : nullptr, count);
       }
     }
     if (!match_text(c, ",")) break;
@@ -299,8 +558,7 @@ bool local_declaration(Compiler& c) {
 int array_size(Compiler& c) {
   if (match_text(c, "]")) return 0;
   int size = 0;
-  if (!parse_number(c, size)) {
-    compile_error(c, "must be constant");
+  if (!plain_or_constant(c, ']', "must be constant", size)) {
     size = 1;
   } else if (size < 0) {
     compile_error(c, "negative size illegal");

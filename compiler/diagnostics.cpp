@@ -82,12 +82,8 @@ constexpr DeclWord kDeclWords[] = {
     {"char", TYPE, nullptr},
     {"int", TYPE, nullptr},
     {"short", TYPE, nullptr},
-    {"unsigned", FOREIGN_TYPE,
-     "'unsigned' is not supported: char is already unsigned (0 to 255) and int is signed "
-     "(16 bits); write char or int"},
-    {"signed", FOREIGN_TYPE,
-     "'signed' is not supported: int is signed (16 bits) and char unsigned (0 to 255); "
-     "write int or char"},
+    {"unsigned", TYPE, nullptr},
+    {"signed", TYPE, nullptr},
     {"long", FOREIGN_TYPE,
      "'long' is not supported: int (16 bits) is the widest type; write int"},
     {"float", FOREIGN_TYPE,
@@ -96,8 +92,7 @@ constexpr DeclWord kDeclWords[] = {
     {"double", FOREIGN_TYPE,
      "'double' is not supported: there is no floating point; use int, for instance in fixed "
      "point (value * 256)"},
-    {"void", FOREIGN_TYPE,
-     "'void' is not a type here: write char *p for a pointer to bytes, int for a value"},
+    {"void", TYPE, nullptr},
     {"volatile", FOREIGN_TYPE,
      "'volatile' is not supported: every access is made as written; remove it"},
     {"inline", FOREIGN_TYPE, "'inline' is not supported: remove it"},
@@ -134,10 +129,8 @@ constexpr SkippedWord kSkippedWords[] = {
     {"struct",
      "'struct' is not supported: use one array per field, indexed by the same number"},
     {"union", "'union' is not supported: use an int and take its bytes with & 255 and >> 8"},
-    {"enum", "'enum' is not supported: write #define NAME value for each constant"},
-    {"typedef",
-     "'typedef' is not supported: write char, int or a pointer to them (a #define may name the "
-     "type)"},
+    {"enum",
+     "'enum' after a statement: declare it before the function or at the head of a block"},
 };
 
 struct Edit {
@@ -208,52 +201,12 @@ std::string dialect_type(const std::vector<Token>& t, size_t from, size_t to) {
   return "int";
 }
 
-// A parameter list with types, between the "(" at open and its ")": the findings rewrite it
-// into names inside the parentheses and declarations after them.
-void typed_parameters(const std::vector<Token>& t, size_t open, const std::string& function,
-                      std::vector<Finding>& found) {
-  const size_t close = closing_paren(t, open);
-  if (close >= t.size()) return;
-  bool typed = false;
-  for (size_t i = open + 1; i < close; ++i)
-    if (decl_word(t[i]) || t[i].text == "...") typed = true;
-  if (!typed) return;
-  if (close == open + 2 && t[open + 1].text == "void") {
-    found.push_back({t[open + 1].begin, "'(void)' parameter list: write " + function + "()",
-                     {{t[open].end, t[close].begin, ""}}, false});
-    return;
-  }
-  std::vector<std::string> names, declarations;
-  size_t i = open + 1;
-  while (i < close) {
-    const size_t start = i;
-    while (i < close && t[i].text != ",") ++i;
-    // one parameter: words, stars, a name, maybe "[]"
-    size_t k = start;
-    while (k < i && decl_word(t[k])) ++k;
-    std::string stars, name, brackets;
-    for (; k < i; ++k) {
-      if (t[k].text == "*")
-        stars += "*";
-      else if (is_name(t[k]) && name.empty())
-        name = t[k].text;
-      else if (t[k].text == "[")
-        brackets = "[]";
-    }
-    if (!name.empty()) {
-      names.push_back(name);
-      if (!brackets.empty() && stars.empty()) stars = "*";  // an array parameter is a pointer
-      declarations.push_back(dialect_type(t, start, i) + " " + stars + name + ";");
-    }
-    if (i < close) ++i;
-  }
-  const std::string inside = join(names, ", ");
-  const std::string after = join(declarations, " ");
-  found.push_back({t[open + 1].begin,
-                   "parameter types inside the parentheses: write " + function + "(" + inside +
-                       ") " + after + " (the types follow the parentheses)",
-                   {{t[open].end, t[close].begin, inside}, {t[close].end, t[close].end, " " + after}},
-                   false});
+// A type word that stays out (long, float, ...) at t[i]: reported, and made int or char.
+void foreign_word(const std::vector<Token>& t, size_t i, std::vector<Finding>& found) {
+  const DeclWord* w = decl_word(t[i]);
+  if (!w || w->kind != FOREIGN_TYPE) return;
+  found.push_back({t[i].begin, w->message,
+                   {{t[i].begin, t[i].end, byte_word(t[i].text) ? "char" : "int"}}, false});
 }
 
 // A declaration that begins at t[0] with a declaration word; place tells functions apart.
@@ -280,37 +233,13 @@ void declaration(const std::vector<Token>& t, Place place, std::vector<Finding>&
   const bool function = place == Place::TOP && after + 1 < t.size() && is_name(t[after]) &&
                         t[after + 1].text == "(";
   if (function) {
-    const std::string& name = t[after].text;
+    // typed functions and prototypes compile; only the types that stay out are reported
     const size_t close = closing_paren(t, after + 1);
-    if (close + 1 < t.size() && t[close + 1].text == ";") {
-      found.push_back({t[0].begin,
-                       "function declaration (prototype) is not needed: a function may be called "
-                       "before it is defined; remove it",
-                       {}, true});
-      return;
-    }
-    bool is_static = false, is_void = false;
-    for (size_t i = 0; i < words; ++i) {
-      is_static |= t[i].text == "static";
-      is_void |= t[i].text == "void";
-    }
-    std::string message;
-    if (is_static)
-      message = "'static' on a function: every function is global; write " + name + "(...) "
-                "without it";
-    else if (is_void && after == words)
-      message = "'void' before a function name: a function has no return type (a value it does "
-                "not return is simply not used); write " + name + "(...)";
-    else
-      message = "return type before a function name: a function is written without one (it "
-                "returns int, or a pointer as an int); write " + name + "(...)";
-    found.push_back({t[0].begin, message, {{t[0].begin, t[after].begin, ""}}, false});
-    typed_parameters(t, after + 1, name, found);
+    for (size_t i = 0; i < close && i < t.size(); ++i)
+      foreign_word(t, i, found);
     return;
   }
   // variables: words the dialect lacks become its own type word
-  bool is_const = false;
-  for (size_t i = 0; i < words; ++i) is_const |= t[i].text == "const";
   for (size_t i = 0; i < words; ++i) {
     const DeclWord* w = decl_word(t[i]);
     if (w->kind != FOREIGN_TYPE) continue;
@@ -326,42 +255,6 @@ void declaration(const std::vector<Token>& t, Place place, std::vector<Finding>&
                      false});
     break;
   }
-  // initialisers: only const arrays take them
-  if (is_const) return;
-  int depth = 0;
-  bool array = false;
-  std::string name;
-  for (size_t i = after; i < t.size(); ++i) {
-    const std::string& s = t[i].text;
-    if (depth == 0 && is_name(t[i]) && name.empty()) name = s;
-    if (s == "[") array = true;
-    if (s == "(" || s == "[" || s == "{") ++depth;
-    if ((s == ")" || s == "]" || s == "}") && depth > 0) --depth;
-    if (depth == 0 && s == ",") {
-      array = false;
-      name.clear();
-    }
-    if (depth == 0 && s == "=" && !array) {
-      size_t end = i + 1;
-      int d = 0;
-      while (end < t.size()) {
-        const std::string& e = t[end].text;
-        if (e == "(" || e == "[") ++d;
-        if ((e == ")" || e == "]") && d > 0) --d;
-        if (d == 0 && (e == "," || e == ";")) break;
-        ++end;
-      }
-      const size_t stop = end < t.size() ? t[end].begin : t.back().end;
-      const std::string value =
-          end > i + 1 ? std::string(t[i + 1].text) + (end > i + 2 ? " ..." : "") : "...";
-      found.push_back({t[i].begin,
-                       "initialiser on a variable: only const arrays take one; declare " +
-                           dialect_type(t, 0, words) + " " + name + "; and assign " + name +
-                           " = " + value + "; in a function",
-                       {{t[i].begin, stop, ""}}, false});
-      return;
-    }
-  }
 }
 
 std::vector<Finding> findings(const std::vector<Token>& t, Place place) {
@@ -372,17 +265,12 @@ std::vector<Finding> findings(const std::vector<Token>& t, Place place) {
   if (decl_word(t[0])) {
     declaration(t, place, found);
   } else if (place == Place::TOP && is_name(t[0]) && t.size() > 1 && t[1].text == "(") {
-    typed_parameters(t, 1, t[0].text, found);
+    const size_t close = closing_paren(t, 1);
+    for (size_t i = 2; i < close && i < t.size(); ++i) foreign_word(t, i, found);
+  } else if (t[0].text == "typedef") {
+    for (size_t i = 1; i < t.size(); ++i) foreign_word(t, i, found);
   } else if (t[0].text == "for" && t.size() > 2 && t[1].text == "(" && decl_word(t[2])) {
-    size_t k = 2;
-    while (k < t.size() && (decl_word(t[k]) || t[k].text == "*")) ++k;
-    const std::string name = k < t.size() ? t[k].text : "i";
-    Finding f{t[2].begin,
-              "declaration inside for (...): declare " + dialect_type(t, 2, k) + " " + name +
-                  "; at the head of the block and write for (" + name + " = ...",
-              {{t[2].begin, k < t.size() ? t[k].begin : t[2].end, ""}}, false};
-    declarators(t, 2, dialect_type(t, 2, k) == "char" ? TY_CHAR : TY_INT, f.declare);
-    found.push_back(f);
+    for (size_t i = 2; i < t.size() && t[i].text != ";"; ++i) foreign_word(t, i, found);
   }
   // casts: "(" type words and stars ")" before an operand, not after a name (a call) or sizeof
   if (place != Place::TOP)
@@ -392,24 +280,20 @@ std::vector<Finding> findings(const std::vector<Token>& t, Place place) {
       size_t k = i + 1;
       while (k < t.size() && (decl_word(t[k]) || t[k].text == "*")) ++k;
       if (k + 1 >= t.size() || t[k].text != ")") continue;
+      bool foreign = false;
+      for (size_t w = i + 1; w < k; ++w)
+        foreign |= decl_word(t[w]) && decl_word(t[w])->kind == FOREIGN_TYPE;
+      if (!foreign) continue;  // casts to char, int, unsigned, signed, void and pointers compile
       std::string cast = "(";
       for (size_t w = i + 1; w < k; ++w)
         cast += (w > i + 1 && t[w].text != "*" ? " " : "") + t[w].text;
       cast += ")";
       found.push_back({t[i].begin,
-                       "casts are not supported: a value is converted where it is stored (a char "
-                       "keeps the low byte); remove " + cast,
+                       "cast to a type the compiler lacks: " + cast + " (char, int, unsigned, "
+                       "signed, void and pointers to them are taken); remove it",
                        {{t[i].begin, t[k].end, ""}}, false});
       i = k;
     }
-  for (size_t i = 0; i + 1 < t.size(); ++i) {
-    if (t[i].text != "sizeof" || t[i + 1].text == "(" || !is_name(t[i + 1])) continue;
-    found.push_back({t[i].begin,
-                     "'sizeof " + t[i + 1].text + "' needs parentheses: write sizeof(" +
-                         t[i + 1].text + ")",
-                     {{t[i + 1].begin, t[i + 1].begin, "("}, {t[i + 1].end, t[i + 1].end, ")"}},
-                     false});
-  }
   return found;
 }
 
@@ -551,30 +435,6 @@ bool check_unsupported_forms(Compiler& c, Place place) {
   return false;
 }
 
-void line_comment(Compiler& c, size_t at) {
-  if (c.diagnostics.line_comment_reported) return;
-  c.diagnostics.line_comment_reported = true;
-  report_at(c, at,
-            "'//' comments are not supported: write /* ... */ (the other '//' comments of this "
-            "file are taken as comments too)");
-}
-
-bool function_like_define(Compiler& c) {
-  const std::string& line = c.input.src_line;
-  size_t i = c.input.src_pos;
-  while (i < line.size() && is_blank(line[i] & 0x7f)) ++i;
-  const size_t name = i;
-  while (i < line.size() && is_alnum(line[i] & 0x7f)) ++i;
-  if (i == name || i >= line.size() || line[i] != '(') return false;
-  const std::string macro = line.substr(name, i - name);
-  const size_t close = line.find(')', i);
-  const std::string params = close == std::string::npos ? "a" : line.substr(i + 1, close - i - 1);
-  report_at(c, i,
-            "#define with parameters is not supported (a macro is a plain name): write a "
-            "function, " + macro + "(" + params + ") { ... }, or a #define without parameters");
-  return true;
-}
-
 void name_cut(Compiler& c, const std::string& kept) {
   if (!c.diagnostics.cut_names.insert(kept).second) return;
   warning_here(c, "name longer than " + std::to_string(NAME_SIGNIFICANT) +
@@ -631,6 +491,8 @@ void report_calls(Compiler& c) {
     }
   }
 }
+
+void warning_at_cursor(Compiler& c, const std::string& message) { warning_here(c, message); }
 
 void editor_line(Compiler& c, const char* kind, const std::string& message) {
   if (!c.env || !c.env->err) return;

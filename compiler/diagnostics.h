@@ -25,7 +25,6 @@ struct PendingCall {
 
 struct DiagnosticState {
   std::set<std::string> cut_names;  // names already reported as cut
-  bool line_comment_reported = false;
   std::vector<PendingCall> calls;
 };
 
@@ -35,16 +34,11 @@ enum class Place { TOP, DECLARATIONS, STATEMENT };
 
 // Looks at the construct that begins at the current position for a form of C the dialect
 // lacks (void, a return type, typed parameters, unsigned, long, float, struct, an initialiser
-// on a variable, a declaration in for, sizeof without parentheses, ...). The first one found
+// on a variable, a declaration in for, ...). The first one found
 // is reported, and the line is rewritten into the dialect's form (or the construct skipped)
 // so that the rest compiles without a cascade of errors. True when the construct was skipped.
 bool check_unsupported_forms(Compiler& c, Place place);
 
-// "//" at position `at` of the current line: reported once per file; the caller drops the rest
-// of the line.
-void line_comment(Compiler& c, size_t at);
-// At the name of a "#define": true (and reported) when it takes parameters; the caller skips it.
-bool function_like_define(Compiler& c);
 // A name of more than the significant length, cut to `kept`: reported once per name.
 void name_cut(Compiler& c, const std::string& kept);
 
@@ -54,6 +48,9 @@ void check_call(Compiler& c, const std::string& name, int count, const FastcallD
 // numbers of arguments (naming them), a warning when the file does not define it (in C or in
 // its #asm blocks) and the library does not provide it. Nothing without the library's list.
 void report_calls(Compiler& c);
+
+// A warning at the current position.
+void warning_at_cursor(Compiler& c, const std::string& message);
 
 // "file:line: error: text" (or "warning") on the standard error stream.
 void editor_line(Compiler& c, const char* kind, const std::string& message);

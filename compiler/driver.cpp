@@ -49,11 +49,13 @@ void reset_file_state(Compiler& c) {
   c.driver.startup_written = false;
   c.symbols = SymbolState{};
   c.consts = ConstState{};
+  c.const_expr = ConstExprState{};
   c.statements = StatementState{};
   c.expr = ExprState{};
   c.optimizer = OptimizerState{};
   c.calls = CallState{};
   c.diagnostics = DiagnosticState{};
+  c.ctypes = CTypeState{};
   // Declarations from #pragma belong to one file; the built-in ones are registered anew.
   c.fastcall = FastcallState{};
 
@@ -132,6 +134,10 @@ void top_level_loop(Compiler& c) {
 
   skip_blanks(c);
   while (!(cur_char(c) == 0 && main_at_end(c))) {
+    if (enum_declaration(c)) {
+      skip_blanks(c);
+      continue;
+    }
     if (check_unsupported_forms(c, Place::TOP)) {
       skip_blanks(c);
       continue;
@@ -156,6 +162,10 @@ void top_level_loop(Compiler& c) {
     }
     if (storage != nullptr) {
       after_startup([&] { global_declaration(c, storage->storage); });
+    } else if (match_word(c, "typedef")) {
+      typedef_declaration(c);
+    } else if (!c.driver.startup_written && function_definition_ahead(c)) {
+      write_startup(c, start);
     } else if (global_declaration(c, SC_PUBLIC)) {
     } else if (match_text(c, "#asmdef")) {
       do_asmdef(c);
@@ -245,6 +255,7 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
 
   dump_literal_pool(c);
   dump_const_arrays(c);
+  dump_initial_values(c);
   dump_globals(c);
   write_trailer(c);
   in.output_open = false;

@@ -74,6 +74,12 @@ int binary_level(Compiler& c, LValue& lv, int (*next)(Compiler&, LValue&),
   return 0;
 }
 
+// The value is an unsigned int: C's usual conversions make the operation unsigned.
+bool is_unsigned(const LValue& lv) { return lv.uns || lv.variant == V_UNSIGNED; }
+
+// An arithmetic result is unsigned when either operand is.
+void arithmetic_result(LValue& l, const LValue& r) { l.uns = is_unsigned(l) || is_unsigned(r); }
+
 // Pointer arithmetic: an int pointer moves by words; the difference of two counts elements.
 void pointer_result(LValue& lv, const LValue& rv) {
   if (lv.pointee && rv.pointee) {
@@ -88,6 +94,7 @@ void pointer_result(LValue& lv, const LValue& rv) {
 void add_op(Compiler& c, LValue& lv, const LValue& rv) {
   if (lv.pointee == TY_INT && !rv.pointee) gen_scale_word(c);
   gen_add(c, lv, rv);
+  arithmetic_result(lv, rv);
   pointer_result(lv, rv);
 }
 
@@ -95,14 +102,40 @@ void sub_op(Compiler& c, LValue& lv, const LValue& rv, bool count_elements) {
   if (lv.pointee == TY_INT && !rv.pointee) gen_scale_word(c);
   gen_sub(c);
   if (count_elements && lv.pointee == TY_INT && rv.pointee == TY_INT) gen_unscale_word(c);
+  arithmetic_result(lv, rv);
   pointer_result(lv, rv);
 }
 
-bool unsigned_compare(const LValue& lv, const LValue& rv) { return lv.pointee || rv.pointee; }
 
-const BinaryOp kBitor[] = {{"|", "|=", [](Compiler& c, LValue&, const LValue&) { gen_or(c); }}};
-const BinaryOp kBitxor[] = {{"^", "=", [](Compiler& c, LValue&, const LValue&) { gen_xor(c); }}};
-const BinaryOp kBitand[] = {{"&", "&=", [](Compiler& c, LValue&, const LValue&) { gen_and(c); }}};
+bool unsigned_compare(const LValue& lv, const LValue& rv) {
+  return lv.pointee || rv.pointee || is_unsigned(lv) || is_unsigned(rv);
+}
+
+
+template <void (*Gen)(Compiler&)>
+void plain_op(Compiler& c, LValue& l, const LValue& r) {
+  Gen(c);
+  arithmetic_result(l, r);
+}
+
+void div_op(Compiler& c, LValue& l, const LValue& r) {
+  is_unsigned(l) || is_unsigned(r) ? gen_udiv(c) : gen_div(c);
+  arithmetic_result(l, r);
+}
+
+void mod_op(Compiler& c, LValue& l, const LValue& r) {
+  is_unsigned(l) || is_unsigned(r) ? gen_umod(c) : gen_mod(c);
+  arithmetic_result(l, r);
+}
+
+// A shift has the type of its left operand.
+void shift_right_op(Compiler& c, LValue& l, const LValue&) {
+  is_unsigned(l) ? gen_lsr(c) : gen_asr(c);
+}
+
+const BinaryOp kBitor[] = {{"|", "|=", plain_op<gen_or>}};
+const BinaryOp kBitxor[] = {{"^", "=", plain_op<gen_xor>}};
+const BinaryOp kBitand[] = {{"&", "&=", plain_op<gen_and>}};
 // A comparison gives 0 or 1, never a pointer.
 template <void (*Signed)(Compiler&), void (*Unsigned)(Compiler&)>
 void compare_op(Compiler& c, LValue& l, const LValue& r) {
@@ -121,7 +154,7 @@ const BinaryOp kRelational[] = {
     {">", ">", compare_op<gen_gt, gen_ugt>},
 };
 const BinaryOp kShift[] = {
-    {">>", "=", [](Compiler& c, LValue&, const LValue&) { gen_asr(c); }},
+    {">>", "=", shift_right_op},
     {"<<", "=", [](Compiler& c, LValue&, const LValue&) { gen_asl(c); }},
 };
 const BinaryOp kAdditive[] = {
@@ -129,23 +162,23 @@ const BinaryOp kAdditive[] = {
     {"-", "=", [](Compiler& c, LValue& l, const LValue& r) { sub_op(c, l, r, true); }},
 };
 const BinaryOp kMultiplicative[] = {
-    {"*", "=", [](Compiler& c, LValue&, const LValue&) { gen_mul(c); }},
-    {"/", "=", [](Compiler& c, LValue&, const LValue&) { gen_div(c); }},
-    {"%", "=", [](Compiler& c, LValue&, const LValue&) { gen_mod(c); }},
+    {"*", "=", plain_op<gen_mul>},
+    {"/", "=", div_op},
+    {"%", "=", mod_op},
 };
 
 // Compound assignments, in the order they are tested.
 const BinaryOp kCompound[] = {
     {"-=", "", [](Compiler& c, LValue& l, const LValue& r) { sub_op(c, l, r, false); }},
     {"+=", "", [](Compiler& c, LValue& l, const LValue& r) { add_op(c, l, r); }},
-    {"*=", "", [](Compiler& c, LValue&, const LValue&) { gen_mul(c); }},
-    {"/=", "", [](Compiler& c, LValue&, const LValue&) { gen_div(c); }},
-    {"%=", "", [](Compiler& c, LValue&, const LValue&) { gen_mod(c); }},
-    {">>=", "", [](Compiler& c, LValue&, const LValue&) { gen_asr(c); }},
+    {"*=", "", plain_op<gen_mul>},
+    {"/=", "", div_op},
+    {"%=", "", mod_op},
+    {">>=", "", shift_right_op},
     {"<<=", "", [](Compiler& c, LValue&, const LValue&) { gen_asl(c); }},
-    {"&=", "", [](Compiler& c, LValue&, const LValue&) { gen_and(c); }},
-    {"^=", "", [](Compiler& c, LValue&, const LValue&) { gen_xor(c); }},
-    {"|=", "", [](Compiler& c, LValue&, const LValue&) { gen_or(c); }},
+    {"&=", "", plain_op<gen_and>},
+    {"^=", "", plain_op<gen_xor>},
+    {"|=", "", plain_op<gen_or>},
 };
 
 bool at_pair(Compiler& c, int a, int b) {
@@ -160,8 +193,10 @@ int hex_digit(int ch) {
   return -1;
 }
 
+}  // namespace
+
 // sizeof of a name: globals count elements, automatic locals their bytes.
-int size_of(Compiler& c, const SymbolEntry& e, bool local) {
+int object_size(Compiler& c, const SymbolEntry& e, bool local) {
   if (local && e.storage == SC_AUTO) {
     auto it = c.symbols.local_bytes.find(&e);
     if (it != c.symbols.local_bytes.end()) return it->second;
@@ -170,15 +205,43 @@ int size_of(Compiler& c, const SymbolEntry& e, bool local) {
   return (e.type == TY_INT || e.ident == ID_POINTER) ? 2 * e.offset : e.offset;
 }
 
-// "sizeof" "(" ( "int" | "char" | name ) ")"
+namespace {
+
+// Whether the text after "sizeof" is "(" int ")", "(" char ")" or "(" name ")", the forms
+// the compiler always took and measures as it always did.
+bool plain_sizeof(Compiler& c) {
+  size_t k = 0;
+  while (is_blank(peek(c, k))) ++k;
+  if (peek(c, k) != '(') return false;
+  ++k;
+  while (is_blank(peek(c, k))) ++k;
+  if (!is_letter(peek(c, k))) return false;
+  std::string word;
+  while (is_alnum(peek(c, k))) word.push_back(static_cast<char>(peek(c, k++)));
+  while (is_blank(peek(c, k))) ++k;
+  // type words the old forms did not know are measured (or refused) by sizeof_operand
+  for (const char* w : {"long", "short", "unsigned", "signed", "void", "float", "double"})
+    if (word == w) return false;
+  return peek(c, k) == ')';
+}
+
+// "sizeof" "(" ( "int" | "char" | name ) ")", else any operand sizeof_operand measures
 void parse_sizeof(Compiler& c) {
   c.expr.vram_deref = false;
+  if (!plain_sizeof(c)) {
+    int size = 0;
+    std::string why;
+    if (!sizeof_operand(c, size, why)) compile_error(c, why);
+    gen_immediate(c, OPK_VALUE, size);
+    return;
+  }
   need_bracket(c, "(");
   std::string name;
-  if (match_word(c, "int")) {
-    gen_immediate(c, OPK_VALUE, 2);
-  } else if (match_word(c, "char")) {
-    gen_immediate(c, OPK_VALUE, 1);
+  TypeSpec spec;
+  if (parse_type_words(c, spec)) {
+    int stars = spec.stars;
+    while (match_text(c, "*")) ++stars;
+    gen_immediate(c, OPK_VALUE, stars > 0 || spec.type == TY_INT ? 2 : 1);
   } else if (read_symbol_name(c, name)) {
     SymbolEntry* e = find_local(c, name);
     const bool local = e != nullptr;
@@ -188,10 +251,8 @@ void parse_sizeof(Compiler& c) {
       gen_immediate(c, OPK_VALUE, 0);
     } else {
       if (e->storage == SC_LOCAL_STATIC) compile_error(c, "sizeof local static");
-      gen_immediate(c, OPK_VALUE, size_of(c, *e, local));
+      gen_immediate(c, OPK_VALUE, object_size(c, *e, local));
     }
-  } else {
-    compile_error(c, "sizeof only on type or variable");
   }
   need_bracket(c, ")");
 }
@@ -215,6 +276,7 @@ int primary_local(Compiler& c, LValue& lv, SymbolEntry* e) {
     lv.pointee = e->type;
     return 0;
   }
+  lv.variant = e->variant;
   if (is_static)
     lv.indirect = 0;
   else
@@ -227,6 +289,7 @@ int primary_global(Compiler& c, LValue& lv, SymbolEntry* e) {
   lv.indirect = 0;
   if (e->ident != ID_ARRAY) {
     if (e->ident == ID_POINTER) lv.pointee = e->type;
+    if (e->ident == ID_VARIABLE) lv.variant = e->variant;
     return 1;
   }
   skip_to_token(c);
@@ -276,7 +339,10 @@ void trim_char_store(Compiler& c, const LValue& target) {
                                          : target.symbol && !is_vram(target.symbol) &&
                                                target.symbol->ident == ID_VARIABLE &&
                                                target.symbol->type == TY_CHAR;
-  if (to_char) gen_truncate_char(c);
+  if (to_char && target.variant == V_SIGNED_CHAR)
+    gen_sign_extend(c);
+  else if (to_char)
+    gen_truncate_char(c);
 }
 
 // Counts one level of nesting for as long as it lives.
@@ -304,12 +370,47 @@ bool too_deep(Compiler& c) {
   return true;
 }
 
+// Signs and blanks, then a digit: parse_number takes the signs with the number.
+bool signed_number(Compiler& c) {
+  size_t k = 0;
+  while (peek(c, k) == '+' || peek(c, k) == '-' || is_blank(peek(c, k))) ++k;
+  return is_digit(peek(c, k));
+}
+
+// The value in the primary converted to the type of a cast.
+void cast_value(Compiler& c, LValue& lv, const TypeSpec& spec, int stars) {
+  lv = LValue{};
+  if (stars > 0) {
+    lv.cast_pointee = stars > 1 ? TY_INT : spec.type;
+    lv.cast_variant = stars > 1 ? V_PLAIN : spec.variant;
+    lv.pointee = lv.cast_pointee;
+  } else if (spec.is_void) {
+  } else if (spec.type == TY_CHAR) {
+    if (spec.variant == V_SIGNED_CHAR)
+      gen_sign_extend(c);
+    else
+      gen_truncate_char(c);
+  } else {
+    lv.uns = spec.variant == V_UNSIGNED;
+  }
+}
+
 }  // namespace
 
 // expression = assign { "," assign }
 void expression(Compiler& c, bool commas, bool discarded) {
   do {
     LValue lv;
+    ExprState& x = c.expr;
+    x.void_line = -1;
+    if (discarded) {
+      // a void function's call may stand here, its value thrown away
+      const std::string& line = c.input.src_line;
+      size_t p = c.input.src_pos;
+      while (p < line.size() && is_blank(line[p])) ++p;
+      x.void_line = c.input.src_line_no;
+      x.void_pos = p;
+    }
     c.expr.discarded = discarded;
     if (parse_assign(c, lv)) load_value(c, lv);
     c.expr.discarded = false;
@@ -382,7 +483,9 @@ int parse_conditional(Compiler& c, LValue& lv) {
   LValue f;
   if (parse_conditional(c, f)) load_value(c, f);
   define_label(c, end);
+  const bool uns = is_unsigned(t) || is_unsigned(f);
   lv = t.pointee ? t : f.pointee ? f : LValue{};
+  if (!lv.pointee) lv.uns = uns;
   return 0;
 }
 
@@ -479,6 +582,16 @@ int parse_unary(Compiler& c, LValue& lv) {
       trim_char_store(c, lv);
     return 0;
   }
+  if (ch == '+' && next != '=' && !signed_number(c)) {
+    // unary plus: the value of its operand (a signed number stays the number it always was)
+    take_char(c);
+    x.vram_deref = false;
+    if (parse_unary(c, lv)) load_value(c, lv);
+    lv.symbol = lv.pointee ? lv.symbol : nullptr;
+    lv.indirect = lv.pointee ? lv.indirect : 0;
+    lv.far_array = nullptr;
+    return 0;
+  }
   if (ch == '-' || ch == '~' || ch == '!') {
     take_char(c);
     x.vram_deref = false;
@@ -502,7 +615,16 @@ int parse_unary(Compiler& c, LValue& lv) {
       return 1;
     }
     if (k) load_value(c, lv);
-    lv.indirect = lv.symbol ? lv.symbol->type : TY_INT;
+    if (lv.cast_pointee) {
+      lv.indirect = lv.cast_pointee;
+      lv.variant = lv.cast_variant;
+      lv.symbol = nullptr;
+    } else {
+      lv.indirect = lv.symbol ? lv.symbol->type : TY_INT;
+      lv.variant = lv.symbol ? lv.symbol->variant : V_PLAIN;
+    }
+    lv.uns = false;
+    lv.cast_pointee = 0;
     lv.pointee = 0;
     lv.far_array = nullptr;  // the object is now at the address in the primary
     return 1;
@@ -526,6 +648,24 @@ int parse_unary(Compiler& c, LValue& lv) {
     }
     return 0;
   }
+  if (ch == '(' && line_at_type_words(c, true)) {
+    take_char(c);
+    x.vram_deref = false;
+    TypeSpec spec;
+    parse_type_words(c, spec);
+    int stars = spec.stars;
+    while (match_text(c, "*")) ++stars;
+    need_bracket(c, ")");
+    if (spec.is_void && stars == 0) {
+      // (void) f(): the call's value is thrown away
+      skip_to_token(c);
+      x.void_line = c.input.src_line_no;
+      x.void_pos = c.input.src_pos;
+    }
+    if (parse_unary(c, lv)) load_value(c, lv);
+    cast_value(c, lv, spec, stars);
+    return 0;
+  }
   const int k = parse_postfix(c, lv);
   if (at_pair(c, '+', '+')) {
     c.input.src_pos += 2;
@@ -540,15 +680,46 @@ int parse_unary(Compiler& c, LValue& lv) {
 
 // postfix = primary { "[" expression "]" | "(" arguments ")" }
 int parse_postfix(Compiler& c, LValue& lv) {
+  skip_to_token(c);
+  bool string = cur_char(c) == '"';
+  const bool at_statement_start =
+      c.input.src_line_no == c.expr.void_line && c.input.src_pos == c.expr.void_pos;
   int k = parse_primary(c, lv);
   SymbolEntry* const s = lv.symbol;
   bool suffixed = false;
   for (;;) {
     skip_to_token(c);
     const int ch = cur_char(c);
-    if (ch == '[') {
+    if (ch == '[' && string && !suffixed) {
+      // "abc"[i]: a byte of the literal
       take_char(c);
       suffixed = true;
+      string = false;
+      gen_push(c);
+      expression(c, true);
+      need_bracket(c, "]");
+      gen_add(c, LValue{}, LValue{});
+      lv = LValue{};
+      lv.indirect = TY_CHAR;
+      k = 1;
+    } else if (ch == '[') {
+      take_char(c);
+      suffixed = true;
+      if (!s && lv.cast_pointee) {
+        // ((type *) address)[index]
+        const int type = lv.cast_pointee;
+        const int variant = lv.cast_variant;
+        gen_push(c);
+        expression(c, true);
+        need_bracket(c, "]");
+        if (type == TY_INT) gen_scale_word(c);
+        gen_add(c, LValue{}, LValue{});
+        lv = LValue{};
+        lv.indirect = type;
+        lv.variant = variant;
+        k = 1;
+        continue;
+      }
       if (!s) {
         compile_error(c, "can't subscript");
         skip_token(c);
@@ -566,6 +737,7 @@ int parse_postfix(Compiler& c, LValue& lv) {
       if (!s->far) gen_add(c, LValue{}, LValue{});
       lv = LValue{};
       lv.indirect = s->type;
+      lv.variant = s->variant;
       lv.far_array = s->far ? s : nullptr;
       k = 1;
     } else if (ch == '(') {
@@ -573,6 +745,16 @@ int parse_postfix(Compiler& c, LValue& lv) {
       suffixed = true;
       if (s && (s->ident == ID_FUNCTION || is_vram(s))) {
         call_function(c, s->name);
+        if (const Prototype* p = find_prototype(c, s->name)) {
+          skip_to_token(c);
+          const int next = cur_char(c);
+          if (p->returns_void && !(at_statement_start && (next == ';' || next == ',' || next == ')')))
+            compile_error(c, "the value of " + s->name + " is used, but it returns void");
+          lv = LValue{};
+          lv.uns = p->ret_variant == V_UNSIGNED;
+          k = 0;
+          continue;
+        }
       } else if (s) {
         // a variable holding the function's address
         if (s->far) {
@@ -606,7 +788,14 @@ int parse_primary(Compiler& c, LValue& lv) {
     take_char(c);
     c.expr.vram_deref = false;
     c.expr.discarded = false;
-    const int k = parse_assign(c, lv);
+    int k = parse_assign(c, lv);
+    // (a, b): each value but the last is thrown away
+    for (skip_to_token(c); cur_char(c) == ','; skip_to_token(c)) {
+      take_char(c);
+      if (k) load_value(c, lv);
+      c.expr.discarded = false;
+      k = parse_assign(c, lv);
+    }
     need_bracket(c, ")");
     return k;
   }
@@ -617,6 +806,10 @@ int parse_primary(Compiler& c, LValue& lv) {
   std::string name;
   if (read_symbol_name(c, name)) {
     if (SymbolEntry* e = find_local(c, name)) return primary_local(c, lv, e);
+    if (const ConstValue* v = find_enum_constant(c, name)) {
+      gen_immediate(c, OPK_VALUE, v->value);
+      return 0;
+    }
     SymbolEntry* e = find_global(c, name);
     if (e && e->ident != ID_FUNCTION) return primary_global(c, lv, e);
     skip_to_token(c);
@@ -631,8 +824,10 @@ int parse_primary(Compiler& c, LValue& lv) {
     return 0;
   }
   int value = 0;
+  c.expr.number_unsigned = false;
   if (parse_number(c, value) || parse_char_constant(c, value)) {
     gen_immediate(c, OPK_VALUE, value);
+    lv.uns = c.expr.number_unsigned;
     return 0;
   }
   if (parse_string_literal(c, value)) {
@@ -661,6 +856,9 @@ void load_value(Compiler& c, LValue& lv) {
   } else {
     gen_load_indirect(c, lv.indirect);
   }
+  if (lv.variant == V_SIGNED_CHAR && !lv.far_array &&
+      (lv.indirect ? lv.indirect == TY_CHAR : lv.symbol && lv.symbol->type == TY_CHAR))
+    gen_sign_extend(c);
 }
 
 void store_value(Compiler& c, LValue& lv) {
@@ -702,6 +900,10 @@ int parse_number(Compiler& c, int& value) {
     // digits 8 and 9 count at face value in octal too
     const uint32_t base = cur_char(c) == '0' ? 8 : 10;
     while (is_digit(cur_char(c))) v = v * base + (take_char(c) - '0');
+  }
+  if (cur_char(c) == 'u' || cur_char(c) == 'U') {
+    take_char(c);
+    c.expr.number_unsigned = true;
   }
   value = static_cast<int>(negative ? 0u - v : v);
   return 1;

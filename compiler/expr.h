@@ -1,6 +1,8 @@
 // Expressions: one function per precedence level.
 #pragma once
 
+#include <cstddef>
+
 #include "types.h"
 
 namespace keldra {
@@ -19,6 +21,10 @@ struct ExprState {
   // clause of a for): a char store at its top need not trim its value. Cleared by anything
   // that nests.
   bool discarded = false;
+  // Where the expression of a statement begins: a call of a void function may stand there.
+  int void_line = -1;
+  size_t void_pos = 0;
+  bool number_unsigned = false;  // the last number read had a "u"
 };
 
 void expression(Compiler& c, bool commas, bool discarded = false);
@@ -40,6 +46,8 @@ int parse_primary(Compiler& c, LValue& lv);
 void load_value(Compiler& c, LValue& lv);
 void store_value(Compiler& c, LValue& lv);
 int parse_number(Compiler& c, int& value);
+// sizeof of a named object: globals by their element count, automatic locals by their bytes.
+int object_size(Compiler& c, const SymbolEntry& e, bool local);
 int parse_char_constant(Compiler& c, int& value);
 int parse_string_literal(Compiler& c, int& offset);
 

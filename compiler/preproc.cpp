@@ -11,7 +11,7 @@ namespace keldra {
 
 namespace {
 
-constexpr size_t LONG_LINE = 148;  // a rewritten line this long is reported
+constexpr size_t LONG_LINE = MAX_LINE_LENGTH + 1;  // a rewritten line this long is reported
 constexpr size_t MACRO_FULL = MACRO_TABLE_SIZE - 1;
 
 int low7(char ch) { return static_cast<unsigned char>(ch) & 0x7f; }
@@ -192,6 +192,294 @@ size_t skip_comment(Compiler& c, size_t i) {
   }
 }
 
+// A macro with parameters keeps them in front of its text: FUNCTION_MARK, the names joined by
+// ",", FUNCTION_MARK, then the text. No object-like macro's text holds the mark.
+constexpr char FUNCTION_MARK = '\x01';
+
+struct FunctionMacro {
+  std::vector<std::string> params;
+  std::string body;
+};
+
+bool function_macro(const char* text, FunctionMacro& m) {
+  if (text[0] != FUNCTION_MARK) return false;
+  const char* p = text + 1;
+  m.params.clear();
+  std::string name;
+  for (; *p && *p != FUNCTION_MARK; ++p) {
+    if (*p == ',') {
+      m.params.push_back(name);
+      name.clear();
+    } else {
+      name.push_back(*p);
+    }
+  }
+  if (!name.empty()) m.params.push_back(name);
+  m.body = *p ? p + 1 : p;
+  return true;
+}
+
+// The end of the quoted text that begins at `i` (after its closing quote, or the line's end).
+size_t after_quoted(const std::string& line, size_t i) {
+  const int q = low7(line[i]);
+  for (++i; i < line.size(); ++i) {
+    const int ch = low7(line[i]);
+    if (ch == '\\') {
+      ++i;
+    } else if (ch == q) {
+      return i + 1;
+    }
+  }
+  return line.size();
+}
+
+std::string trimmed(const std::string& text) {
+  size_t a = 0, b = text.size();
+  while (a < b && is_blank(low7(text[a]))) ++a;
+  while (b > a && is_blank(low7(text[b - 1]))) --b;
+  return text.substr(a, b - a);
+}
+
+// The arguments of a call whose "(" is at `open`: split at the commas outside parentheses and
+// quotes, each without its outer blanks. Returns the position after the ")", or npos when the
+// line ends first.
+size_t call_arguments(const std::string& line, size_t open, std::vector<std::string>& args) {
+  args.clear();
+  std::string arg;
+  int depth = 0;
+  size_t i = open + 1;
+  while (i < line.size()) {
+    const int ch = low7(line[i]);
+    if (ch == '"' || ch == '\'') {
+      const size_t end = after_quoted(line, i);
+      arg.append(line, i, end - i);
+      i = end;
+      continue;
+    }
+    if (ch == '(') ++depth;
+    if (ch == ')' && depth-- == 0) {
+      args.push_back(trimmed(arg));
+      return i + 1;
+    }
+    if (ch == ',' && depth == 0) {
+      args.push_back(trimmed(arg));
+      arg.clear();
+    } else {
+      arg.push_back(line[i]);
+    }
+    ++i;
+  }
+  return std::string::npos;
+}
+
+// "#param": the argument as a string literal; blanks inside it shrink to one, and the quotes
+// and backslashes of its own literals are escaped.
+std::string stringified(const std::string& arg) {
+  std::string out = "\"";
+  bool blank = false;
+  for (size_t i = 0; i < arg.size(); ++i) {
+    const int ch = low7(arg[i]);
+    if (is_blank(ch)) {
+      blank = true;
+      continue;
+    }
+    if (blank) out.push_back(' ');
+    blank = false;
+    if (ch == '"' || ch == '\'') {
+      const size_t end = after_quoted(arg, i);
+      for (size_t k = i; k < end; ++k) {
+        const int q = low7(arg[k]);
+        if (q == '"' || q == '\\') out.push_back('\\');
+        out.push_back(arg[k]);
+      }
+      i = end - 1;
+      continue;
+    }
+    out.push_back(arg[i]);
+  }
+  return out + "\"";
+}
+
+// Whether "##" stands next to the word body[start, end) (blanks between do not count).
+bool pasted(const std::string& body, size_t start, size_t end) {
+  while (start > 0 && is_blank(low7(body[start - 1]))) --start;
+  if (start >= 2 && body.compare(start - 2, 2, "##") == 0) return true;
+  while (end < body.size() && is_blank(low7(body[end]))) ++end;
+  return body.compare(end, 2, "##") == 0;
+}
+
+// The body with the arguments put in: "#p" makes a string of the argument as written, "a ## b"
+// joins the two sides as written, anywhere else the argument goes in with its macros expanded.
+std::string substituted(const FunctionMacro& m, const std::vector<std::string>& args,
+                        const std::vector<std::string>& expanded) {
+  const std::string& body = m.body;
+  std::string out;
+  size_t i = 0;
+  auto index_of = [&](const std::string& name) -> int {
+    for (size_t k = 0; k < m.params.size(); ++k)
+      if (m.params[k] == name) return static_cast<int>(k);
+    return -1;
+  };
+  auto arg_of = [&](const std::string& name) -> const std::string* {
+    const int k = index_of(name);
+    return k < 0 ? nullptr : &args[k];
+  };
+  while (i < body.size()) {
+    const int ch = low7(body[i]);
+    if (ch == '"' || ch == '\'') {
+      const size_t end = after_quoted(body, i);
+      out.append(body, i, end - i);
+      i = end;
+    } else if (ch == '#' && i + 1 < body.size() && low7(body[i + 1]) == '#') {
+      while (!out.empty() && is_blank(low7(out.back()))) out.pop_back();
+      i += 2;
+      while (i < body.size() && is_blank(low7(body[i]))) ++i;
+    } else if (ch == '#') {
+      size_t k = i + 1;
+      while (k < body.size() && is_blank(low7(body[k]))) ++k;
+      const size_t start = k;
+      while (k < body.size() && is_alnum(low7(body[k]))) ++k;
+      const std::string* arg = arg_of(body.substr(start, k - start));
+      out += stringified(*arg);  // checked when the macro was defined
+      i = k;
+    } else if (is_alnum(ch)) {
+      const size_t start = i;
+      while (i < body.size() && is_alnum(low7(body[i]))) ++i;
+      const std::string word = body.substr(start, i - start);
+      const int k = is_letter(ch) ? index_of(word) : -1;
+      if (k < 0)
+        out += word;
+      else
+        out += pasted(body, start, i) ? args[k] : expanded[k];
+    } else {
+      out.push_back(body[i++]);
+    }
+  }
+  return out;
+}
+
+// Whether the current line is "#define NAME(...": its text is stored as written, to be
+// expanded where the macro is used. `head_end` is where its name ends.
+bool define_head(const std::string& line, size_t& head_end) {
+  size_t i = first_nonblank(line);
+  if (!holds_at(line, i, "#define")) return false;
+  i += 7;
+  while (i < line.size() && is_blank(low7(line[i]))) ++i;
+  if (i >= line.size() || !is_letter(low7(line[i]))) return false;
+  while (i < line.size() && is_alnum(low7(line[i]))) ++i;
+  if (i >= line.size() || line[i] != '(') return false;
+  head_end = i;
+  return true;
+}
+
+std::string expanded_text(Compiler& c, const std::string& text);
+
+// A call of a macro with parameters whose name ends at `i`: true with the expansion in
+// `expansion` and `i` after the call; false (nothing taken) when no "(" follows the name.
+bool expand_call(Compiler& c, const std::string& name, const FunctionMacro& m, size_t& i,
+                 std::string& expansion) {
+  const std::string& line = c.input.src_line;
+  size_t open = i;
+  while (open < line.size() && is_blank(low7(line[open]))) ++open;
+  if (open >= line.size() || line[open] != '(') return false;
+  std::vector<std::string> args;
+  const size_t end = call_arguments(line, open, args);
+  if (end == std::string::npos) {
+    c.input.src_pos = open;
+    compile_error(c, "macro " + name + ": the ')' that ends its arguments is not on this line");
+    expansion = "0";
+    i = line.size();
+    return true;
+  }
+  if (m.params.empty() && args.size() == 1 && args[0].empty()) args.clear();
+  if (args.size() != m.params.size()) {
+    c.input.src_pos = open;
+    const size_t n = m.params.size();
+    compile_error(c, "macro " + name + " takes " + std::to_string(n) +
+                         (n == 1 ? " argument" : " arguments") + ", not " +
+                         std::to_string(args.size()));
+    expansion = "0";
+    i = end;
+    return true;
+  }
+  std::vector<std::string> expanded;
+  for (const std::string& arg : args) expanded.push_back(expanded_text(c, arg));
+  expansion = substituted(m, args, expanded);
+  i = end;
+  return true;
+}
+
+// define = name "(" [ param { "," param } ] ")" text: false when the name is not followed
+// by "(" at once (an object-like macro).
+bool define_with_parameters(Compiler& c) {
+  const std::string& line = c.input.src_line;
+  size_t i = c.input.src_pos;
+  while (i < line.size() && is_blank(low7(line[i]))) ++i;
+  const size_t start = i;
+  while (i < line.size() && is_alnum(low7(line[i]))) ++i;
+  if (i == start || !is_letter(low7(line[start])) || i >= line.size() || line[i] != '(')
+    return false;
+  const std::string name = significant(line.substr(start, i - start));
+  auto refuse = [&](size_t at, const std::string& message) {
+    c.input.src_pos = at;
+    compile_error(c, message);
+    return true;
+  };
+  std::vector<std::string> params;
+  ++i;
+  for (;;) {
+    while (i < line.size() && is_blank(low7(line[i]))) ++i;
+    if (i < line.size() && line[i] == ')' && params.empty()) break;
+    if (line.compare(i, 3, "...") == 0)
+      return refuse(i, "macro " + name + ": '...' (a variable number of arguments) is not supported");
+    const size_t p = i;
+    while (i < line.size() && is_alnum(low7(line[i]))) ++i;
+    if (i == p || !is_letter(low7(line[p])))
+      return refuse(p, "macro " + name + ": a parameter name expected");
+    const std::string param = line.substr(p, i - p);
+    if (std::find(params.begin(), params.end(), param) != params.end())
+      return refuse(p, "macro " + name + ": parameter " + param + " named twice");
+    params.push_back(param);
+    while (i < line.size() && is_blank(low7(line[i]))) ++i;
+    if (i < line.size() && line[i] == ')') break;
+    if (i >= line.size() || line[i] != ',')
+      return refuse(i, "macro " + name + ": ',' or ')' expected in its parameters");
+    ++i;
+  }
+  ++i;
+  while (i < line.size() && is_blank(low7(line[i]))) ++i;
+  const std::string body = line.substr(i);
+  // "#" takes a parameter; "##" stands between two operands
+  for (size_t k = 0; k < body.size(); ++k) {
+    const int ch = low7(body[k]);
+    if (ch == '"' || ch == '\'') {
+      k = after_quoted(body, k) - 1;
+      continue;
+    }
+    if (ch != '#') continue;
+    if (k + 1 < body.size() && low7(body[k + 1]) == '#') {
+      const std::string before = trimmed(body.substr(0, k));
+      const std::string after = trimmed(body.substr(k + 2));
+      if (before.empty() || after.empty())
+        return refuse(i + k, "macro " + name + ": '##' needs an operand on each side");
+      ++k;
+      continue;
+    }
+    size_t p = k + 1;
+    while (p < body.size() && is_blank(low7(body[p]))) ++p;
+    const size_t q = p;
+    while (p < body.size() && is_alnum(low7(body[p]))) ++p;
+    if (std::find(params.begin(), params.end(), body.substr(q, p - q)) == params.end())
+      return refuse(i + k, "macro " + name + ": '#' must be followed by a parameter");
+  }
+  std::string text(1, FUNCTION_MARK);
+  for (size_t k = 0; k < params.size(); ++k) text += (k ? "," : "") + params[k];
+  text += FUNCTION_MARK;
+  text += body;
+  enter_macro(c, name, text);
+  return true;
+}
+
 // One rewriting pass over the current line; true when a macro name was replaced.
 bool rewrite_line(Compiler& c) {
   InputState& in = c.input;
@@ -199,6 +487,12 @@ bool rewrite_line(Compiler& c) {
   out.reserve(in.src_line.size() + 16);
   bool changed = false;
   size_t i = 0;
+  size_t head_end = 0;
+  const bool define_line = define_head(in.src_line, head_end);
+  if (define_line) {
+    out.append(in.src_line, 0, head_end);
+    i = head_end;
+  }
   while (i < in.src_line.size()) {
     const std::string& line = in.src_line;
     const int ch = low7(line[i]);
@@ -222,8 +516,7 @@ bool rewrite_line(Compiler& c) {
     } else if (ch == '/' && i + 1 < line.size() && low7(line[i + 1]) == '*') {
       i = skip_comment(c, i + 2);
     } else if (ch == '/' && i + 1 < line.size() && low7(line[i + 1]) == '/') {
-      line_comment(c, i);
-      break;
+      break;  // a comment to the end of the line
     } else if (is_alnum(ch)) {
       std::string name;
       const size_t start = i;
@@ -232,8 +525,17 @@ bool rewrite_line(Compiler& c) {
         ++i;
       }
       if (i > start + NAME_SIGNIFICANT && is_letter(ch)) name_cut(c, name);
-      const long at = find_macro(c, name);
-      if (at >= 0) {
+      const long at = define_line ? -1 : find_macro(c, name);
+      FunctionMacro m;
+      std::string expansion;
+      if (at >= 0 && function_macro(c.preproc.macro_table.c_str() + at, m)) {
+        if (expand_call(c, name, m, i, expansion)) {
+          out.append(expansion);
+          changed = true;
+        } else {
+          out.append(name);  // the name alone is no call
+        }
+      } else if (at >= 0) {
         out.append(c.preproc.macro_table.c_str() + at);
         changed = true;
       } else {
@@ -268,6 +570,26 @@ void rewrite_until_done(Compiler& c) {
       return;
     }
   }
+}
+
+// An argument with its macros expanded, as a line of its own. Arguments nest no deeper than
+// MACRO_ARGUMENT_DEPTH (deeper ones are expanded when the line is gone over again), and one
+// with the start of a comment is left to that too: the comment could reach into later lines.
+std::string expanded_text(Compiler& c, const std::string& text) {
+  PreprocState& pp = c.preproc;
+  if (pp.argument_depth >= MACRO_ARGUMENT_DEPTH || text.find("/*") != std::string::npos)
+    return text;
+  InputState& in = c.input;
+  std::string saved = std::move(in.src_line);
+  const size_t saved_pos = in.src_pos;
+  in.src_line = text;
+  ++pp.argument_depth;
+  rewrite_until_done(c);
+  --pp.argument_depth;
+  std::string out = std::move(in.src_line);
+  in.src_line = std::move(saved);
+  in.src_pos = saved_pos;
+  return out;
 }
 
 // Why an include file that was found may not be read, or empty when it may. A file already
@@ -372,7 +694,7 @@ long find_macro(Compiler& c, const std::string& name) {
 }
 
 void do_define(Compiler& c) {
-  if (!function_like_define(c)) define_macro(c, rest_of_line(c));
+  if (!define_with_parameters(c)) define_macro(c, rest_of_line(c));
   clear_line(c);
 }
 

@@ -12,6 +12,8 @@ struct Compiler;
 constexpr int MACRO_TABLE_SIZE = 16384;
 constexpr int INCLUDE_DEPTH = 3;
 constexpr int INCLUDE_PATH_ENTRIES = 10;
+// Macro calls in the arguments of macro calls are expanded before they go in up to this depth.
+constexpr int MACRO_ARGUMENT_DEPTH = 32;
 
 struct PreprocState {
   std::string macro_table;  // name\0text\0 entries; size() is macro_used
@@ -21,6 +23,7 @@ struct PreprocState {
   std::vector<std::string> include_path;
   int if_depth = 0;
   int skip_depth = 0;
+  int argument_depth = 0;  // macro arguments being expanded, one inside the other
 };
 
 void preprocess(Compiler& c);

@@ -136,8 +136,26 @@ void do_statement(Compiler& c) {
   loop.finish();
 }
 
-// for = "for" "(" [ expression ] ";" [ expression ] ";" [ expression ] ")" statement
+void for_rest(Compiler& c, bool declared);
+
+// for = "for" "(" [ declaration | expression ] ";" [ expression ] ";" [ expression ] ")"
+//       statement; a declaration's names live to the end of the statement
 void for_statement(Compiler& c) {
+  skip_blanks(c);
+  if (line_at_type_words(c, true)) {
+    match_text(c, "(");
+    const size_t locals = c.symbols.local_table.size();
+    const int depth = sp(c);
+    local_declaration(c);
+    for_rest(c, true);
+    release_to(c, depth);
+    cut_locals(c, locals);
+    return;
+  }
+  for_rest(c, false);
+}
+
+void for_rest(Compiler& c, bool declared) {
   LoopScope loop(c, LOOP_FOR);
   loop.initial.test_label = new_label(c);
   loop.initial.incr_label = new_label(c);
@@ -145,8 +163,8 @@ void for_statement(Compiler& c) {
   loop.initial.exit_label = new_label(c);
   loop.push();
   const LoopEntry labels = loop.entry();
-  need_bracket(c, "(");
-  if (!match_text(c, ";")) {
+  if (!declared) need_bracket(c, "(");
+  if (!declared && !match_text(c, ";")) {
     expression(c, true, true);
     need_semicolon(c);
   }
@@ -249,15 +267,12 @@ void settle_at_case(Compiler& c, const LoopEntry& e) {
   cut_locals(c, e.locals_mark);
 }
 
-// case = "case" ( number | char ) ":"
+// case = "case" constant ":"
 void case_label(Compiler& c) {
   LoopEntry* e = active_switch(c);
   if (!e) return;
   int value = 0;
-  if (!parse_number(c, value) && !parse_char_constant(c, value)) {
-    compile_error(c, "bad case label");
-    value = 0;
-  }
+  plain_or_constant(c, ':', "bad case label", value);
   StatementState& st = c.statements;
   // The dispatcher compares 16-bit words, so 65536 is the same case as 0.
   const auto same = [value](int other) { return ((other ^ value) & 0xFFFF) == 0; };
@@ -310,17 +325,111 @@ void continue_statement(Compiler& c) {
 
 // return = "return" [ expression ]
 void return_statement(Compiler& c) {
-  if (!end_of_statement(c)) expression(c, true);
+  if (!end_of_statement(c)) {
+    if (c.ctypes.void_function) compile_error(c, "return with a value in a function returning void");
+    expression(c, true);
+    if (c.ctypes.ret_type == TY_CHAR)
+      c.ctypes.ret_variant == V_SIGNED_CHAR ? gen_sign_extend(c) : gen_truncate_char(c);
+  }
   // returns reach the exit code at the outermost block's depth
   gen_adjust_stack(c, c.statements.body_depth);
   gen_jump(c, c.statements.ret_label);
   c.statements.returned = true;
 }
 
+// goto = "goto" name ";" ; a jump that lands at another stack depth adjusts it on the way
+void goto_statement(Compiler& c) {
+  std::string name;
+  if (!read_symbol_name(c, name)) {
+    compile_error(c, "goto: a label name expected");
+    return;
+  }
+  GotoLabel& g = c.statements.goto_labels[name];
+  if (g.label == 0) {
+    g.label = new_label(c);
+    g.line = c.input.src_line_no;
+  }
+  if (g.defined) {
+    gen_adjust_stack(c, g.depth);
+    gen_jump(c, g.label);
+    return;
+  }
+  const int own = new_label(c);
+  g.early.push_back({own, sp(c)});
+  gen_jump(c, own);
+}
+
+// label = name ":" statement
+void goto_label(Compiler& c, const std::string& name) {
+  GotoLabel& g = c.statements.goto_labels[name];
+  if (g.defined) {
+    compile_error(c, "label " + name + " defined twice");
+    return;
+  }
+  if (g.label == 0) g.label = new_label(c);
+  g.defined = true;
+  g.depth = sp(c);
+  const bool adjust = std::any_of(g.early.begin(), g.early.end(),
+                                  [&](const GotoLabel::Early& e) { return e.depth != g.depth; });
+  if (adjust) {
+    gen_jump(c, g.label);  // the way in from above passes the adjustments
+    for (const GotoLabel::Early& e : g.early) {
+      if (e.depth == g.depth) continue;
+      define_label(c, e.label);
+      sp(c) = e.depth;
+      release_to(c, g.depth);
+      gen_jump(c, g.label);
+    }
+  }
+  for (const GotoLabel::Early& e : g.early)
+    if (e.depth == g.depth) define_label(c, e.label);
+  g.early.clear();
+  define_label(c, g.label);
+}
+
+// A name and ":" (not "::") begin the statement: a label.
+bool label_ahead(Compiler& c, std::string& name) {
+  skip_blanks(c);
+  const InputState& in = c.input;
+  size_t i = in.src_pos;
+  const std::string& line = in.src_line;
+  if (i >= line.size() || !is_letter(source_char(line[i]))) return false;
+  while (i < line.size() && is_alnum(source_char(line[i]))) ++i;
+  name = line.substr(in.src_pos, i - in.src_pos);
+  while (i < line.size() && is_blank(source_char(line[i]))) ++i;
+  if (i >= line.size() || line[i] != ':' || (i + 1 < line.size() && line[i + 1] == ':'))
+    return false;
+  c.input.src_pos = i + 1;
+  return true;
+}
+
+// At the end of a function: gotos whose label never came.
+void check_goto_labels(Compiler& c) {
+  for (const auto& [name, g] : c.statements.goto_labels)
+    if (!g.defined)
+      compile_error(c, "goto " + name + " (line " + std::to_string(g.line) +
+                           "): no label " + name + " in this function");
+  c.statements.goto_labels.clear();
+}
+
+// "goto" and a name: a variable named goto stays one.
+bool goto_ahead(Compiler& c) {
+  skip_blanks(c);
+  const InputState& in = c.input;
+  const std::string& line = in.src_line;
+  size_t i = in.src_pos;
+  if (line.compare(i, 4, "goto") != 0) return false;
+  i += 4;
+  if (i >= line.size() || !is_blank(source_char(line[i]))) return false;
+  while (i < line.size() && is_blank(source_char(line[i]))) ++i;
+  return i < line.size() && is_letter(source_char(line[i]));
+}
+
 // The line goes on with a local declaration.
 bool starts_declaration(Compiler& c) {
   static const char* const kWords[] = {"int", "char", "register", "auto", "static"};
   skip_blanks(c);
+  if (at_type_words(c) || at_word(c, "typedef")) return true;
   const InputState& in = c.input;
   const std::string_view line(in.src_line);
   const std::string_view at = in.src_pos < line.size() ? line.substr(in.src_pos) : "";
@@ -346,6 +455,7 @@ void compound_statement(Compiler& c, bool body) {
       clear_line(c);
       continue;
     }
+    if (!closing && declarations && enum_declaration(c)) continue;
     if (!closing &&
         check_unsupported_forms(c, declarations ? Place::DECLARATIONS : Place::STATEMENT))
       continue;
@@ -381,7 +491,12 @@ void simple_statement(Compiler& c) {
     return;
   }
   if (match_text(c, ";")) return;
-  if (match_word(c, "case")) {
+  std::string label;
+  if (goto_ahead(c)) {
+    match_word(c, "goto");
+    goto_statement(c);
+    need_semicolon(c);
+  } else if (match_word(c, "case")) {
     case_label(c);
     statement(c, false);
   } else if (match_word(c, "default")) {
@@ -391,6 +506,10 @@ void simple_statement(Compiler& c) {
     do_asm(c);
   } else if (match_text(c, "{")) {
     compound_statement(c, false);
+  } else if (label_ahead(c, label)) {
+    goto_label(c, label);
+    skip_blanks(c);
+    if (cur_char(c) != '}') statement(c, false);
   } else {
     expression(c, true, true);
     need_semicolon(c);
@@ -431,56 +550,11 @@ int parameter_line(Compiler& c, int type, int total, int declared) {
 
 }  // namespace
 
-// function = name "(" [ name { "," name } ] ")" { type parameter_line ";" } compound
-void function_definition(Compiler& c) {
-  StatementState& st = c.statements;
-  st.ret_label = new_label(c);
-  std::string name;
-  if (!read_symbol_name(c, name)) {
-    compile_error(c, "illegal function or declaration");
-    clear_line(c);
-    return;
-  }
-  if (SymbolEntry* e = find_global(c, name)) {
-    if (e->ident != ID_FUNCTION || (e->offset & 0xFF) == 4)
-      report_redefinition(c, name);
-    else
-      e->offset = 4;
-  } else {
-    add_global(c, name, ID_FUNCTION, TY_INT, 4, SC_PUBLIC);
-  }
-  if (!match_text(c, "(")) compile_error(c, "missing open paren");
-  flush_queue(c);
-  out_text(c, "\t.proc ");
-  out_name(c, name);
-  out_newline(c);
+namespace {
 
-  cut_locals(c, 0);
-  st.loops.clear();
-  st.case_values.clear();
-  st.case_labels.clear();
-  st.param_bytes = 0;
-  st.param_count = 0;
-  for (;;) {
-    if (match_text(c, ")") || end_of_statement(c)) break;
-    std::string param;
-    if (!read_symbol_name(c, param)) {
-      compile_error(c, "illegal argument name");
-      skip_token(c);
-    } else if (find_local(c, param)) {
-      report_redefinition(c, param);
-    } else {
-      add_local(c, param, ID_UNDECLARED, TY_NONE, st.param_bytes, SC_AUTO);
-      st.param_bytes += 2;
-      ++st.param_count;
-    }
-    skip_blanks(c);
-    if (cur_char(c) != ')' && !match_text(c, ",")) compile_error(c, "expected comma");
-  }
-
-  sp(c) = 0;
-  st.body_depth = 0;
-  const int total = st.param_bytes;
+// The K&R type lines of the parameters named in the parentheses.
+void parameter_declarations(Compiler& c) {
+  const int total = c.statements.param_bytes;
   int declared = 0;
   while (declared < total) {
     int type;
@@ -498,7 +572,11 @@ void function_definition(Compiler& c) {
     declared += parameter_line(c, type, total, declared);
     need_semicolon(c);
   }
+}
 
+// From the pushed last argument to ".endp".
+void function_body(Compiler& c) {
+  StatementState& st = c.statements;
   // the last argument arrives in the primary; its offset already counts this push
   if (st.param_count != 0) gen_push_arg(c, 0);
   st.returned = false;
@@ -506,6 +584,8 @@ void function_definition(Compiler& c) {
   // Blocks nested in the outermost one keep their locals to the end; a return left from
   // the outermost depth, so the way through the end must arrive there too.
   if (st.returned) release_to(c, st.body_depth);
+  check_goto_labels(c);
+  cut_enum_constants(c, st.enums_mark);
   define_label(c, st.ret_label);
   gen_adjust_stack(c, st.param_bytes);
   gen_return(c);
@@ -516,6 +596,192 @@ void function_definition(Compiler& c) {
   st.loops.clear();
   st.case_values.clear();
   st.case_labels.clear();
+  c.ctypes.void_function = false;
+  c.ctypes.ret_type = TY_INT;
+  c.ctypes.ret_variant = V_PLAIN;
+}
+
+// Enters the function's name and writes its head, up to the parameters.
+void function_head(Compiler& c, const std::string& name, bool paren_read = false) {
+  StatementState& st = c.statements;
+  if (SymbolEntry* e = find_global(c, name)) {
+    if (e->ident != ID_FUNCTION || (e->offset & 0xFF) == 4)
+      report_redefinition(c, name);
+    else
+      e->offset = 4;
+  } else {
+    add_global(c, name, ID_FUNCTION, TY_INT, 4, SC_PUBLIC);
+  }
+  if (!paren_read && !match_text(c, "(")) compile_error(c, "missing open paren");
+  flush_queue(c);
+  out_text(c, "\t.proc ");
+  out_name(c, name);
+  out_newline(c);
+  if (name == "main") c.ctypes.main_entry = c.input.output.size();
+
+  cut_locals(c, 0);
+  st.loops.clear();
+  st.case_values.clear();
+  st.case_labels.clear();
+  st.goto_labels.clear();
+  st.enums_mark = c.const_expr.enums.size();
+  st.param_bytes = 0;
+  st.param_count = 0;
+}
+
+// K&R names in the parentheses, up to ")".
+void parameter_names(Compiler& c) {
+  StatementState& st = c.statements;
+  for (;;) {
+    if (match_text(c, ")") || end_of_statement(c)) break;
+    std::string param;
+    if (!read_symbol_name(c, param)) {
+      compile_error(c, "illegal argument name");
+      skip_token(c);
+    } else if (find_local(c, param)) {
+      report_redefinition(c, param);
+    } else {
+      add_local(c, param, ID_UNDECLARED, TY_NONE, st.param_bytes, SC_AUTO);
+      st.param_bytes += 2;
+      ++st.param_count;
+    }
+    skip_blanks(c);
+    if (cur_char(c) != ')' && !match_text(c, ",")) compile_error(c, "expected comma");
+  }
+}
+
+struct Parameter {
+  std::string name;
+  TypeSpec spec;
+  bool pointer = false;
+};
+
+// A typed parameter list after "(", to ")": false when it is a K&R list of names (nothing read).
+bool typed_parameters(Compiler& c, std::vector<Parameter>& params, Prototype& p) {
+  skip_blanks(c);
+  if (match_text(c, ")")) return true;  // "()": the number is not said
+  if (!at_type_words(c) && cur_char(c) != '.') return false;
+  p.params = 0;
+  for (;;) {
+    if (match_text(c, "...")) {
+      p.variadic = true;
+    } else {
+      Parameter q;
+      if (!parse_type_words(c, q.spec)) {
+        compile_error(c, "parameter type expected");
+        skip_token(c);
+      }
+      int stars = q.spec.stars;
+      while (match_text(c, "*")) ++stars;
+      read_symbol_name(c, q.name);  // a prototype may leave it out
+      if (match_text(c, "[")) {
+        while (!end_of_statement(c))
+          if (read_char(c) == ']') break;
+        ++stars;
+      }
+      q.pointer = stars > 0;
+      if (stars > 1) {  // a pointer to pointers reads words
+        q.spec.type = TY_INT;
+        q.spec.variant = V_PLAIN;
+      }
+      const bool void_list = q.spec.is_void && stars == 0;
+      if (void_list && (p.params > 0 || !q.name.empty() || cur_char(c) != ')'))
+        compile_error(c, "void parameter: (void) alone means no parameters");
+      if (!void_list) {
+        params.push_back(q);
+        ++p.params;
+      }
+    }
+    skip_blanks(c);
+    if (match_text(c, ")")) break;
+    if (!match_text(c, ",") || end_of_statement(c)) {
+      compile_error(c, "expected comma");
+      need_bracket(c, ")");
+      break;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+// function = name "(" [ name { "," name } ] ")" { type parameter_line ";" } compound
+void function_definition(Compiler& c) {
+  StatementState& st = c.statements;
+  st.ret_label = new_label(c);
+  std::string name;
+  if (!read_symbol_name(c, name)) {
+    compile_error(c, "illegal function or declaration");
+    clear_line(c);
+    return;
+  }
+  const size_t at = c.input.src_pos;
+  if (line_at_type_words(c, true)) {
+    // typed parameters without a return type: int, as in old C
+    FunctionType ret;
+    typed_function(c, name, ret, true);
+    return;
+  }
+  c.input.src_pos = at;
+  function_head(c, name);
+  parameter_names(c);
+  sp(c) = 0;
+  st.body_depth = 0;
+  parameter_declarations(c);
+  function_body(c);
+}
+
+bool typed_function(Compiler& c, const std::string& name, const FunctionType& ret,
+                    bool label_taken) {
+  StatementState& st = c.statements;
+  match_text(c, "(");
+  std::vector<Parameter> params;
+  Prototype p;
+  p.returns_void = ret.spec.is_void && ret.stars == 0;
+  p.ret_variant = ret.stars == 0 ? ret.spec.variant : V_PLAIN;
+  const bool typed = typed_parameters(c, params, p);
+  skip_blanks(c);
+  if (typed && (cur_char(c) == ';' || cur_char(c) == ',')) {
+    declare_prototype(c, name, p);
+    if (!find_global(c, name)) add_global(c, name, ID_FUNCTION, TY_INT, 0, SC_PUBLIC);
+    return false;
+  }
+  if (!label_taken) st.ret_label = new_label(c);
+  function_head(c, name, true);
+  sp(c) = 0;
+  st.body_depth = 0;
+  if (!typed) {
+    parameter_names(c);
+    parameter_declarations(c);
+  } else {
+    p.defined = true;
+    declare_prototype(c, name, p);
+    std::vector<SymbolEntry*> entered;
+    for (const Parameter& q : params) {
+      if (q.name.empty()) {
+        compile_error(c, "parameter name missing in a function definition");
+        continue;
+      }
+      if (find_local(c, q.name)) {
+        report_redefinition(c, q.name);
+        continue;
+      }
+      SymbolEntry* e =
+          add_local(c, q.name, q.pointer ? ID_POINTER : ID_VARIABLE, q.spec.type, 0, SC_AUTO);
+      if (!e) continue;
+      e->variant = q.spec.variant;
+      e->offset = st.param_bytes;
+      entered.push_back(e);
+      st.param_bytes += 2;
+      ++st.param_count;
+    }
+    for (SymbolEntry* e : entered) e->offset = st.param_bytes - e->offset - 2;
+  }
+  c.ctypes.void_function = p.returns_void;
+  c.ctypes.ret_type = ret.stars == 0 && !ret.spec.is_void ? ret.spec.type : TY_INT;
+  c.ctypes.ret_variant = ret.stars == 0 ? ret.spec.variant : V_PLAIN;
+  function_body(c);
+  return true;
 }
 
 void statement(Compiler& c, bool body) {

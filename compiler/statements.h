@@ -1,7 +1,11 @@
 // Function definitions and statements.
 #pragma once
 
+#include <map>
+#include <string>
 #include <vector>
+
+#include "ctypes.h"
 
 namespace keldra {
 
@@ -25,6 +29,19 @@ constexpr int LOOP_STACK_SIZE = 14;
 constexpr int STATEMENT_NESTING_LIMIT = 400;
 constexpr int CASE_TABLE_SIZE = 100;
 
+// A label of goto: where it is once defined, the gotos that came before it.
+struct GotoLabel {
+  int label = 0;
+  bool defined = false;
+  int depth = 0;  // the stack depth at the label
+  struct Early {
+    int label;  // the goto's own label, defined where it lands
+    int depth;  // the stack depth at the goto
+  };
+  std::vector<Early> early;
+  int line = 0;  // of the first goto, for the message when the label is missing
+};
+
 struct StatementState {
   int ret_label = 0;
   int param_count = 0;
@@ -41,9 +58,21 @@ struct StatementState {
   bool switch_body = false;
   int depth = 0;
   bool depth_reported = false;
+  std::map<std::string, GotoLabel> goto_labels;  // of the function being compiled
+  size_t enums_mark = 0;  // enum constants before the function's own
+};
+
+// The return type written before a function's name.
+struct FunctionType {
+  TypeSpec spec{TY_INT};
+  int stars = 0;
 };
 
 void function_definition(Compiler& c);
+// After a typed function's name, at "(": a prototype (false; the ";" is left) or a definition
+// (true). label_taken: the function's exit label was made already.
+bool typed_function(Compiler& c, const std::string& name, const FunctionType& ret,
+                    bool label_taken = false);
 void statement(Compiler& c, bool body);
 
 }  // namespace keldra

@@ -9,6 +9,9 @@ namespace keldra {
 enum Ident { ID_UNDECLARED = 0, ID_VARIABLE = 1, ID_ARRAY = 2, ID_POINTER = 3, ID_FUNCTION = 4 };
 // Element types.
 enum Type { TY_NONE = 0, TY_CHAR = 1, TY_INT = 2 };
+// What a char or int (or what a pointer points at) is beyond its size: unsigned int, or a
+// signed char (sign-extended when read).
+enum Variant { V_PLAIN = 0, V_UNSIGNED = 1, V_SIGNED_CHAR = 2 };
 // Storage classes; SC_REGISTER and SC_CONST exist only while a declaration is parsed.
 enum Storage {
   SC_NONE = 0, SC_PUBLIC = 1, SC_AUTO = 2, SC_EXTERN = 3, SC_STATIC = 4,
@@ -24,6 +27,7 @@ struct SymbolEntry {
   int storage = SC_NONE;
   int far = 0;
   int offset = 0;  // element count, frame offset or label number
+  int variant = V_PLAIN;  // of the variable, or of what the pointer or array holds
 };
 
 // Operand kinds; the values are written into nothing but are fixed all the same.
@@ -72,6 +76,10 @@ struct LValue {
   int indirect = 0;
   int pointee = 0;
   SymbolEntry* far_array = nullptr;
+  int variant = V_PLAIN;      // of the object designated
+  bool uns = false;           // the value is an unsigned int
+  int cast_pointee = 0;       // a cast to a pointer: the type it points at
+  int cast_variant = V_PLAIN;
 };
 
 }  // namespace keldra

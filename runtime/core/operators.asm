@@ -276,15 +276,24 @@ smod:	jsr __sdiv_prep
 	jmp __negw_r
 .1:	rts
 
-asl:	jsr __pop_lr			; left << right
+; The shifts pop the left operand: X/A = left, Y = the count; carry set when the
+; count is 16 or more (every bit shifted out).
+__shift_pop:
+	jsr __pop_lr
 	ldx <__temp
-	lda <__temp+1
 	ldy <__temp2
 	lda <__temp2+1
-	bne .zero
+	bne .out
 	cpy #16
-	bcs .zero
+	bcs .out
 	lda <__temp+1
+	clc
+	rts
+.out:	sec
+	rts
+
+asl:	jsr __shift_pop			; left << right
+	bcs .zero
 	cpy #0
 	beq .done
 .loop:	sax
@@ -298,14 +307,8 @@ asl:	jsr __pop_lr			; left << right
 	cla
 	rts
 
-asr:	jsr __pop_lr			; left >> right, the sign bit shifted in
-	ldx <__temp
-	ldy <__temp2
-	lda <__temp2+1
-	bne .fill
-	cpy #16
+asr:	jsr __shift_pop			; left >> right, the sign bit shifted in
 	bcs .fill
-	lda <__temp+1
 	cpy #0
 	beq .done
 .loop:	cmp #$80
@@ -322,6 +325,40 @@ asr:	jsr __pop_lr			; left >> right, the sign bit shifted in
 .neg:	ldx #$FF
 	txa
 	rts
+
+; unsigned int forms of / % >>, for operands the C code declares unsigned.
+udiv:	jsr __pop_lr			; left / right, both unsigned: the quotient
+	jsr __udiv
+	ldx <__temp
+	lda <__temp+1
+	rts
+
+umod:	jsr __pop_lr			; left % right, both unsigned: the remainder
+	jsr __udiv
+	ldx <__rem
+	lda <__rem+1
+	rts
+
+ushr:	jsr __shift_pop			; left >> right, zeros shifted in
+	bcs .zero
+	cpy #0
+	beq .done
+.loop:	lsr a
+	sax
+	ror a
+	sax
+	dey
+	bne .loop
+.done:	rts
+.zero:	jmp __ret0
+
+; sext: the primary's low byte (X) as a signed char: A = $FF when its bit 7 is
+; set, else 0. Takes X; returns X/A; clobbers nothing else.
+sext:	cla
+	cpx #$80
+	bcc .1
+	dec a
+.1:	rts
 
 ; The switch dispatcher: the case table's address was pushed, the value is in the
 ; primary. Table: value, label, ..., then default address, 0.

@@ -481,7 +481,7 @@ TEST(Expressions, EveryMessageIsReachable) {
       {"g = (1)(2);", "invalid or unsupported function call"},
       {"static int s; g = sizeof(s);", "sizeof local static"},
       {"g = sizeof(nothing);", "sizeof undeclared variable"},
-      {"g = sizeof(3);", "sizeof only on type or variable"},
+      {"g = sizeof(g + 1);", "sizeof only on a type, a variable, an element or a string"},
       {"g = vram;", "can't access vram this way"},
       {"g = nothing;", "undeclared variable"},
       {"g = );", "invalid expression"},

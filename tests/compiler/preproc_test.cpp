@@ -116,7 +116,8 @@ TEST(Rewrite, UnclosedQuotesAreClosedAndReported) {
 }
 
 TEST(Rewrite, LongLinesAreReportedButKeepEveryCharacter) {
-  const std::string ok(147, '+');
+  // up to 4,095 characters a line is taken, before and after its macros are expanded
+  const std::string ok(4095, '+');
   Reader r1(ok + "\n");
   EXPECT_EQ(r1.first(), ok);
   EXPECT_EQ(r1.errors(), 0);
@@ -126,15 +127,18 @@ TEST(Rewrite, LongLinesAreReportedButKeepEveryCharacter) {
   EXPECT_EQ(r2.first(), "a b" + std::string(24, 'c'));  // names keep 25 characters
   EXPECT_EQ(r2.errors(), 0);
 
-  Reader r4(std::string(148, '+') + "\n");
-  EXPECT_EQ(r4.first(), std::string(148, '+'));
+  Reader r4(std::string(4096, '+') + "\n");
+  EXPECT_EQ(r4.first(), std::string(4095, '+'));
   EXPECT_EQ(r4.errors(), 1);
+  EXPECT_NE(r4.output().find("line too long"), std::string::npos);
 
   // A macro that makes the line long: reported, nothing dropped.
-  Reader r3("x = W + 1;\n", {"W\t" + std::string(200, '7')});
-  EXPECT_EQ(r3.first(), "x = " + std::string(200, '7') + " + 1;");
+  Reader r3("x = W + W;\n", {"W\t" + std::string(2100, '7')});
+  EXPECT_EQ(r3.first(), "x = " + std::string(2100, '7') + " + " + std::string(2100, '7') + ";");
   EXPECT_EQ(r3.errors(), 1);
   EXPECT_NE(r3.output().find("line too long"), std::string::npos);
+  Reader r5("x = W;\n", {"W\t" + std::string(4000, '7')});
+  EXPECT_EQ(r5.errors(), 0);
 }
 
 TEST(Rewrite, CommentOptionSwitchesSourceCopying) {

@@ -55,10 +55,9 @@ TEST(Functions, DefinitionsAndRedefinitions) {
   EXPECT_EQ(later.status, 0) << later.console;
   auto twice = compile_source("f() { }\nf() { }\n");
   EXPECT_NE(twice.console.find("already defined"), std::string::npos);
-  // a return type is named as such, once, and the function is compiled all the same
+  // a return type makes the same function
   auto typed = compile_source("int f() { }\n");
-  EXPECT_NE(typed.console.find("return type before a function name"), std::string::npos);
-  EXPECT_EQ(typed.generated.find("syntax error"), std::string::npos);
+  EXPECT_EQ(typed.status, 0) << typed.console;
   EXPECT_NE(typed.generated.find(".proc _f"), std::string::npos);
   auto var = compile_source("int v;\nv() { }\n");
   EXPECT_NE(var.console.find("already defined"), std::string::npos);
