@@ -319,9 +319,10 @@ int global_array(Compiler& c, int storage, bool pointer, int type, InitRecord& i
   ConstState& k = c.consts;
   int size = array_size(c);
   if (storage == SC_CONST) begin_const_array(k);
-  if (storage != SC_CONST && storage != SC_EXTERN && !pointer && at_assignment(c)) {
+  if (storage != SC_CONST && storage != SC_EXTERN && at_assignment(c)) {
     take_char(c);
-    const int count = read_initial_values(c, type, init.items);
+    // the elements of an array of pointers are addresses: a string is one, not its characters
+    const int count = read_initial_values(c, pointer ? TY_INT : type, init.items);
     if (count < 0) return -1;
     if (size == 0) size = count;
     if (count > size) compile_error(c, "excess elements in array initializer");
@@ -389,10 +390,11 @@ Declared global_declarators(Compiler& c, int storage, const TypeSpec& spec) {
     InitRecord init;
     bool initialised = false;
     if (match_text(c, "[")) {
-      if (pointer && storage != SC_CONST) compile_error(c, "array of pointers not supported");
       size = global_array(c, storage, pointer, type, init);
       if (size < 0) return Declared::ABANDONED;
       initialised = !init.items.empty();
+      // one in RAM comes with its initial values; `char *a[4];` stays refused
+      if (pointer && storage != SC_CONST && !initialised) compile_error(c, "array of pointers not supported");
       if (pointer) elem_type = TY_INT;  // an array of pointers is an array of words
       if (size != 0 || storage == SC_EXTERN) {
         ident = ID_ARRAY;
@@ -418,16 +420,21 @@ Declared global_declarators(Compiler& c, int storage, const TypeSpec& spec) {
     }
 
     if (named) {
+      SymbolEntry* e = nullptr;
       if (entered_as == SC_CONST) {
-        if (SymbolEntry* e = add_global(c, name, ident, elem_type, size, SC_STATIC))
-          commit_const_array(c, e, elem_type);
-      } else if (SymbolEntry* e = add_global(c, name, ident, elem_type, size, entered_as)) {
-        e->variant = stars > 1 ? V_PLAIN : spec.variant;
+        if ((e = add_global(c, name, ident, elem_type, size, SC_STATIC))) commit_const_array(c, e, elem_type);
+      } else if ((e = add_global(c, name, ident, elem_type, size, entered_as))) {
+        e->variant = stars > 1 || (pointer && ident == ID_ARRAY) ? V_PLAIN : spec.variant;
         if (initialised) {
           init.label = "_" + e->name;
           init.elem_type = ident == ID_POINTER ? TY_INT : elem_type;
           c.ctypes.inits.push_back(std::move(init));
         }
+      }
+      if (e && pointer && ident == ID_ARRAY) {
+        // names[i][j] and *names[i] reach what the element points at
+        e->holds = stars > 1 ? TY_INT : type;
+        e->holds_variant = stars > 1 ? V_PLAIN : spec.variant;
       }
     }
 

@@ -687,6 +687,7 @@ int parse_postfix(Compiler& c, LValue& lv) {
   int k = parse_primary(c, lv);
   SymbolEntry* const s = lv.symbol;
   bool suffixed = false;
+  bool element_pointer = false;  // lv is an element of an array of pointers
   for (;;) {
     skip_to_token(c);
     const int ch = cur_char(c);
@@ -705,10 +706,12 @@ int parse_postfix(Compiler& c, LValue& lv) {
     } else if (ch == '[') {
       take_char(c);
       suffixed = true;
-      if (!s && lv.cast_pointee) {
-        // ((type *) address)[index]
+      if ((!s || element_pointer) && lv.cast_pointee) {
+        // ((type *) address)[index], names[i][index]
         const int type = lv.cast_pointee;
         const int variant = lv.cast_variant;
+        if (k) load_value(c, lv);
+        element_pointer = false;
         gen_push(c);
         expression(c, true);
         need_bracket(c, "]");
@@ -739,6 +742,11 @@ int parse_postfix(Compiler& c, LValue& lv) {
       lv.indirect = s->type;
       lv.variant = s->variant;
       lv.far_array = s->far ? s : nullptr;
+      if (s->holds && !s->far) {
+        lv.cast_pointee = s->holds;
+        lv.cast_variant = s->holds_variant;
+        element_pointer = true;
+      }
       k = 1;
     } else if (ch == '(') {
       take_char(c);

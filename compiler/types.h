@@ -28,6 +28,9 @@ struct SymbolEntry {
   int far = 0;
   int offset = 0;  // element count, frame offset or label number
   int variant = V_PLAIN;  // of the variable, or of what the pointer or array holds
+  // an array of pointers (global): the type and variant of what its elements point at
+  int holds = TY_NONE;
+  int holds_variant = V_PLAIN;
 };
 
 // Operand kinds; the values are written into nothing but are fixed all the same.
