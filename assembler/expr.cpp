@@ -1,5 +1,6 @@
 #include "expr.h"
 
+#include <array>
 #include <cstring>
 
 #include "assembler.h"
@@ -256,12 +257,18 @@ class Evaluator {
     return true;
   }
 
-  static int digit_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return 99;
-  }
+  // The value of each byte as a digit; 99 for a byte that is none.
+  static constexpr std::array<unsigned char, 256> DIGIT_VALUES = [] {
+    std::array<unsigned char, 256> t{};
+    for (int c = 0; c < 256; c++)
+      t[static_cast<size_t>(c)] = c >= '0' && c <= '9'   ? static_cast<unsigned char>(c - '0')
+                                  : c >= 'a' && c <= 'f' ? static_cast<unsigned char>(c - 'a' + 10)
+                                  : c >= 'A' && c <= 'F' ? static_cast<unsigned char>(c - 'A' + 10)
+                                                         : 99;
+    return t;
+  }();
+
+  static int digit_value(char c) { return DIGIT_VALUES[static_cast<unsigned char>(c)]; }
 
   int32_t read_number(int base) {
     uint32_t v = 0;

@@ -95,20 +95,15 @@ int lookup_instruction(Assembler& as, int& pos) {
   int p = pos;
   bool dot = false;
   char extension = 0;
-  // the word up to a dot (the common case) in a tight loop; "=" is a word of its own
-  bool equals = false;
+  // the letters of the word (all of most words) in a tight loop, the rest in the full one
   for (;;) {
     const unsigned char u = WORD_BYTES[static_cast<unsigned char>(line[p])];
-    if (u <= NOT_WORD || (u == '.' && len > 0)) break;
+    if (u < 'A') break;  // letters only: digits, '*', '.', '=' and the ends go below
     if (len == 15) return -1;
     name[len++] = static_cast<char>(u);
     p++;
-    if (u == '=') {
-      equals = true;
-      break;
-    }
   }
-  while (!equals) {
+  for (;;) {
     const unsigned char u = WORD_BYTES[static_cast<unsigned char>(line[p])];
     if (u == WORD_END) break;
     if (u == NOT_WORD) return -1;

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "assembler.h"
@@ -330,6 +331,19 @@ int next_line(Assembler& as) {
     bool plain = true;  // neither a tab nor a NUL
     bool nul_seen = false;
     for (; stop < end; stop++) {
+      // eight bytes at a time while none is a control byte up to '\r'; the lowest byte the
+      // test flags is exact, so the loop below resumes right at it
+      while (std::endian::native == std::endian::little && end - stop >= 8) {
+        uint64_t w;
+        std::memcpy(&w, stop, 8);
+        const uint64_t low = (w - 0x0E0E0E0E0E0E0E0Eull) & ~w & 0x8080808080808080ull;
+        if (low) {
+          stop += std::countr_zero(low) / 8;
+          break;
+        }
+        stop += 8;
+      }
+      if (stop == end) break;
       const unsigned char c = static_cast<unsigned char>(*stop);
       if (c > '\r') continue;  // one test for nearly every character
       if (c == '\n' || c == '\r') break;

@@ -109,6 +109,8 @@ inline constexpr std::array<bool, 256> NAME_CHARS = [] {
   return t;
 }();
 inline bool is_name_char(int c) { return static_cast<unsigned>(c) < 256 && NAME_CHARS[static_cast<unsigned>(c)]; }
+// A byte of the line: no bound to check, as no byte past 127 is a name character.
+inline bool is_name_char(char c) { return NAME_CHARS[static_cast<unsigned char>(c)]; }
 inline int to_upper(int c) { return (c >= 'a' && c <= 'z') ? c - 32 : c; }
 bool equal_ignore_case(std::string_view a, std::string_view b);
 

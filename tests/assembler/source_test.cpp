@@ -105,6 +105,34 @@ TEST(Source, LineEndsAndLengths) {
 
 }
 
+// Lines are split eight bytes at a time: a line end, a tab or a NUL must be found in
+// whichever byte of such a group it falls, and at the very end of the file.
+TEST(Source, ControlBytesInEveryPositionOfAWord) {
+  const char* ends[] = {"\n", "\r\n", "\r"};
+  std::string text = "\t.org $8000\n";
+  int values = 0;
+  for (int pad = 0; pad < 20; pad++) {
+    for (const char* end : ends) {
+      // the tab moves with the padding, so it too falls in every position
+      text += "\t.db " + std::to_string(values++) + std::string(static_cast<size_t>(pad), ' ') + "\t;" + end;
+    }
+  }
+  text += "\t.db " + std::to_string(values++);  // no line end at all
+  auto run = assemble(text);
+  auto image = image_bytes(run, 0, values);
+  ASSERT_EQ(image.size(), static_cast<size_t>(values)) << run.out.substr(0, 500);
+  for (int i = 0; i < values; i++) EXPECT_EQ(image[static_cast<size_t>(i)], i) << "line " << i + 2;
+
+  for (int at = 0; at < 20; at++) {
+    SCOPED_TRACE(at);
+    std::string line = ";" + std::string(static_cast<size_t>(at), 'x');
+    line += '\0';
+    auto bad = assemble("\t.org $8000\n" + line + "\n\t.db 1\n");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(count_of(bad.out, "NUL character in line!"), 1u) << bad.out;
+  }
+}
+
 // A line of 1023 characters is kept whole, tabs and all, and in the listing too; one more
 // character is reported instead of being dropped.
 TEST(Source, LongLinesAreWholeOrReported) {
