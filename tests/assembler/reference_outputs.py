@@ -97,6 +97,28 @@ def assemble(bin_dir, work, index, case):
     return sums
 
 
+def settle(path, sums, record, programs, new=lambda line: False):
+    """Writes the (key, checksum) pairs to the list at path, or compares them with it; lines
+    for which `new` is true are not in the list by design. Returns the exit status."""
+    lines = [f'{key}\t{value}' for key, value in sums]
+    if record:
+        with open(path, 'w') as f:
+            f.write('\n'.join(lines) + '\n')
+        print(f'{len(lines)} checksums of {programs} programs written')
+        return 0
+    with open(path) as f:
+        expected = [line.rstrip('\n') for line in f if line.strip()]
+    lines = [line for line in lines if not new(line)]
+    missing = sorted(set(expected) - set(lines))
+    extra = sorted(set(lines) - set(expected))
+    for line in missing:
+        print('expected:', line)
+    for line in extra:
+        print('got:     ', line)
+    print(f'{len(set(expected) & set(lines))} passed, {len(missing)} failed')
+    return 1 if missing or extra else 0
+
+
 def main():
     if len(sys.argv) < 3:
         sys.exit(__doc__)
@@ -117,24 +139,7 @@ def main():
             sums += assemble(bin_dir, work, index, case)
     finally:
         shutil.rmtree(work)
-    lines = [f'{key}\t{value}' for key, value in sums]
-    if record:
-        with open(SUMS, 'w') as f:
-            f.write('\n'.join(lines) + '\n')
-        print(f'{len(lines)} checksums of {len(all_cases)} programs written')
-        return
-    with open(SUMS) as f:
-        expected = [line.rstrip('\n') for line in f if line.strip()]
-    missing = sorted(set(expected) - set(lines))
-    extra = sorted(set(lines) - set(expected))
-    for line in missing:
-        print('expected:', line)
-    for line in extra:
-        print('got:     ', line)
-    checked = len(set(expected) & set(lines))
-    print(f'{checked} passed, {len(missing)} failed')
-    sys.exit(1 if missing or extra else 0)
-
+    sys.exit(settle(SUMS, sums, record, len(all_cases)))
 
 if __name__ == '__main__':
     main()

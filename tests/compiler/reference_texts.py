@@ -6,7 +6,6 @@ reference build recorded: C that was accepted before must compile to the same te
 usage: reference_texts.py BIN_DIR SOURCE_DIR [--record]
   BIN_DIR holds keldra; --record writes the list instead of checking it.
 """
-import hashlib
 import os
 import re
 import shutil
@@ -15,6 +14,8 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, '..', 'assembler'))
+from reference_outputs import digest, settle  # noqa: E402
 SUMS = os.path.join(HERE, 'reference_texts.txt')
 FOLDERS = ('examples/c', 'tests/runtime/programs', 'tests/compiler/programs')
 SEEDS = (101, 202, 303, 404)
@@ -40,10 +41,6 @@ def programs(source, work):
             f.write(gen.keldra_text(program, expected, seed))
         found.append((f'generated/d{seed}.c', generated, f'd{seed}.c'))
     return found
-
-
-def digest(data):
-    return hashlib.sha256(data).hexdigest()[:32]
 
 
 def compile_all(keldra, source, work, index, case):
@@ -88,26 +85,12 @@ def main():
             sums += compile_all(keldra, source, work, index, case)
     finally:
         shutil.rmtree(work)
-    lines = [f'{key}\t{value}' for key, value in sums]
-    if record:
-        with open(SUMS, 'w') as f:
-            f.write('\n'.join(lines) + '\n')
-        print(f'{len(lines)} checksums of {len(cases)} programs written')
-        return
-    with open(SUMS) as f:
-        expected = [line.rstrip('\n') for line in f if line.strip()]
+    known = set()
+    if os.path.exists(SUMS):
+        with open(SUMS) as f:
+            known = {line.split(' -O')[0] for line in f if line.strip()}
     # programs written after the list are new C, not C that was accepted before
-    known = {line.split(' -O')[0] for line in expected}
-    lines = [line for line in lines if line.split(' -O')[0] in known]
-    missing = sorted(set(expected) - set(lines))
-    extra = sorted(set(lines) - set(expected))
-    for line in missing:
-        print('expected:', line)
-    for line in extra:
-        print('got:     ', line)
-    print(f'{len(set(expected) & set(lines))} passed, {len(missing)} failed')
-    sys.exit(1 if missing or extra else 0)
-
+    sys.exit(settle(SUMS, sums, record, len(cases), lambda line: line.split(' -O')[0] not in known))
 
 if __name__ == '__main__':
     main()
