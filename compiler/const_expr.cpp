@@ -286,7 +286,10 @@ class Reader {
     if (failed()) return {};
     blanks();
     const int ch = at(0);
-    if ((ch == '+' || ch == '-') && at(1) == ch) return fail("'" + std::string(2, static_cast<char>(ch)) + "' in a constant expression");
+    if ((ch == '+' || ch == '-') && at(1) == ch) {
+      std::string why(2, static_cast<char>(ch));
+      return fail(why.insert(0, 1, '\'').append("' in a constant expression"));
+    }
     if (ch == '-' || ch == '+' || ch == '~' || ch == '!') {
       ++pos();
       const Num v = unary();

@@ -132,7 +132,7 @@ std::string initial_item(Compiler& c, bool to_semicolon) {
   k.text.resize(mark);
   if (text.empty()) {
     compile_error(c, "value missing");
-    text = "0";
+    text.assign(1, '0');
   }
   return text;
 }
