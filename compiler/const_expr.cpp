@@ -214,14 +214,14 @@ class Reader {
   // char, 'i' int, 'u' unsigned int.
   bool type_name(int& bytes, int& kind) {
     const size_t start = pos();
-    TypeSpec spec;
+    BaseType btype;
     if (peek_typedef()) {
-      parse_type_words(c_, spec);
-      int stars = spec.stars;
+      parse_type_words(c_, btype);
+      int stars = btype.stars;
       while (take("*")) ++stars;
-      bytes = stars > 0 || spec.type == TY_INT ? 2 : 1;
-      kind = stars > 0 || spec.variant == V_UNSIGNED ? 'u'
-             : spec.type == TY_CHAR ? (spec.variant == V_SIGNED_CHAR ? 's' : 'c')
+      bytes = stars > 0 || btype.type == TY_INT ? 2 : 1;
+      kind = stars > 0 || btype.variant == V_UNSIGNED ? 'u'
+             : btype.type == TY_CHAR ? (btype.variant == V_SIGNED_CHAR ? 's' : 'c')
                                     : 'i';
       return true;
     }
@@ -435,14 +435,14 @@ bool sizeof_operand(Compiler& c, int& size, std::string& why) {
     const size_t start = in.src_pos;
     if (at(0) == '(') {
       ++in.src_pos;
-      TypeSpec spec;
-      if (parse_type_words(c, spec)) {
-        int stars = spec.stars;
+      BaseType btype;
+      if (parse_type_words(c, btype)) {
+        int stars = btype.stars;
         blanks();
         for (; at(0) == '*'; blanks()) ++stars, ++in.src_pos;
         if (at(0) == ')') {
           ++in.src_pos;
-          size = stars > 0 || spec.type == TY_INT ? 2 : 1;
+          size = stars > 0 || btype.type == TY_INT ? 2 : 1;
           return true;
         }
         in.src_pos = start + 1;

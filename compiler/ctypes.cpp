@@ -25,7 +25,7 @@ bool is_type_word(const std::string& w) {
 }
 
 // A typedef name, unless a local variable hides it.
-const TypeSpec* typedef_named(Compiler& c, const std::string& name) {
+const BaseType* typedef_named(Compiler& c, const std::string& name) {
   const auto it = c.ctypes.typedefs.find(name);
   if (it == c.ctypes.typedefs.end() || find_local(c, name)) return nullptr;
   return &it->second;
@@ -100,12 +100,12 @@ bool at_type_words(Compiler& c) {
   return is_type_word(w) || typedef_named(c, w) != nullptr;
 }
 
-bool parse_type_words(Compiler& c, TypeSpec& spec) {
-  spec = TypeSpec{};
+bool parse_type_words(Compiler& c, BaseType& btype) {
+  btype = BaseType{};
   const std::string first = peek_name(c);
-  if (const TypeSpec* t = typedef_named(c, first)) {
+  if (const BaseType* t = typedef_named(c, first)) {
     c.input.src_pos += first.size();
-    spec = *t;
+    btype = *t;
     return true;
   }
   if (first == "enum") {
@@ -114,7 +114,7 @@ bool parse_type_words(Compiler& c, TypeSpec& spec) {
     c.input.src_pos += first.size();
     std::string tag;
     if (read_symbol_name(c, tag)) {
-      spec.type = TY_INT;
+      btype.type = TY_INT;
       return true;
     }
     c.input.src_pos = at;
@@ -140,9 +140,9 @@ bool parse_type_words(Compiler& c, TypeSpec& spec) {
   if (is_unsigned + is_signed + ints + chars + voids + consts == 0) return false;
   if (is_unsigned + is_signed + ints + chars + voids == 0) {
     const std::string after = peek_name(c);
-    if (const TypeSpec* t = typedef_named(c, after)) {
+    if (const BaseType* t = typedef_named(c, after)) {
       c.input.src_pos += after.size();
-      spec = *t;
+      btype = *t;
       return true;
     }
   }
@@ -151,27 +151,27 @@ bool parse_type_words(Compiler& c, TypeSpec& spec) {
       is_signed > 1)
     compile_error(c, "invalid combination of type words");
   if (voids) {
-    spec.type = TY_CHAR;  // a void pointer steps by bytes
-    spec.is_void = true;
+    btype.type = TY_CHAR;  // a void pointer steps by bytes
+    btype.is_void = true;
   } else if (chars) {
-    spec.type = TY_CHAR;
-    spec.variant = is_signed ? V_SIGNED_CHAR : V_PLAIN;
+    btype.type = TY_CHAR;
+    btype.variant = is_signed ? V_SIGNED_CHAR : V_PLAIN;
   } else {
-    spec.type = TY_INT;
-    spec.variant = is_unsigned ? V_UNSIGNED : V_PLAIN;
+    btype.type = TY_INT;
+    btype.variant = is_unsigned ? V_UNSIGNED : V_PLAIN;
   }
   return true;
 }
 
 void typedef_declaration(Compiler& c) {
-  TypeSpec spec;
-  if (!parse_type_words(c, spec)) {
+  BaseType btype;
+  if (!parse_type_words(c, btype)) {
     compile_error(c, "typedef needs a type: char, int, unsigned, signed, void or a typedef name");
     clear_line(c);
     return;
   }
   for (;;) {
-    TypeSpec named = spec;
+    BaseType named = btype;
     while (match_text(c, "*")) ++named.stars;
     std::string name;
     if (!read_symbol_name(c, name)) {

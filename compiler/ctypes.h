@@ -13,7 +13,7 @@ namespace keldra {
 struct Compiler;
 
 // What a run of type words (or a typedef name) says.
-struct TypeSpec {
+struct BaseType {
   int type = TY_NONE;  // TY_CHAR or TY_INT; a void pointer points at bytes
   int variant = V_PLAIN;
   bool is_void = false;
@@ -37,7 +37,7 @@ struct InitRecord {
 };
 
 struct CTypeState {
-  std::map<std::string, TypeSpec> typedefs;
+  std::map<std::string, BaseType> typedefs;
   std::map<std::string, Prototype> prototypes;
   bool void_function = false;  // the function being compiled returns nothing
   // What it returns when its definition says: a char value is converted on return.
@@ -49,7 +49,7 @@ struct CTypeState {
 
 // Reads type words at the current position: any order of unsigned, signed, int, char, void
 // (short is int already), or one typedef name. False, reading nothing, when none is there.
-bool parse_type_words(Compiler& c, TypeSpec& spec);
+bool parse_type_words(Compiler& c, BaseType& btype);
 // True when the current position starts with type words or a typedef name.
 bool at_type_words(Compiler& c);
 // The same on the current line only, after a "(" when `after_paren` (which must be there);

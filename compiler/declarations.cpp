@@ -359,10 +359,10 @@ void commit_const_array(Compiler& c, SymbolEntry* symbol, int elem_type) {
 enum class Declared { DONE, ABANDONED, FUNCTION };
 
 // declarators = declarator { "," declarator }
-Declared global_declarators(Compiler& c, int storage, const TypeSpec& spec) {
-  const int type = spec.type;
+Declared global_declarators(Compiler& c, int storage, const BaseType& btype) {
+  const int type = btype.type;
   for (;;) {
-    int stars = spec.stars;
+    int stars = btype.stars;
     while (match_text(c, "*")) ++stars;  // the old forms take one
     const bool pointer = stars > 0;
     int ident = pointer ? ID_POINTER : ID_VARIABLE;
@@ -373,7 +373,7 @@ Declared global_declarators(Compiler& c, int storage, const TypeSpec& spec) {
     const bool named = read_symbol_name(c, name);
     skip_blanks(c);
     if (named && cur_char(c) == '(') {
-      FunctionType ret{spec, stars};
+      FunctionType ret{btype, stars};
       if (typed_function(c, name, ret)) return Declared::FUNCTION;
       if (end_of_statement(c)) return Declared::DONE;
       if (match_text(c, ",")) continue;
@@ -384,7 +384,7 @@ Declared global_declarators(Compiler& c, int storage, const TypeSpec& spec) {
       compile_error(c, "illegal symbol name");
     else if (find_global(c, name))
       report_redefinition(c, name);
-    if (spec.is_void && !pointer)
+    if (btype.is_void && !pointer)
       compile_error(c, "variable declared void: only a function returns void");
 
     InitRecord init;
@@ -424,7 +424,7 @@ Declared global_declarators(Compiler& c, int storage, const TypeSpec& spec) {
       if (entered_as == SC_CONST) {
         if ((e = add_global(c, name, ident, elem_type, size, SC_STATIC))) commit_const_array(c, e, elem_type);
       } else if ((e = add_global(c, name, ident, elem_type, size, entered_as))) {
-        e->variant = stars > 1 || (pointer && ident == ID_ARRAY) ? V_PLAIN : spec.variant;
+        e->variant = stars > 1 || (pointer && ident == ID_ARRAY) ? V_PLAIN : btype.variant;
         if (initialised) {
           init.label = "_" + e->name;
           init.elem_type = ident == ID_POINTER ? TY_INT : elem_type;
@@ -434,7 +434,7 @@ Declared global_declarators(Compiler& c, int storage, const TypeSpec& spec) {
       if (e && pointer && ident == ID_ARRAY) {
         // names[i][j] and *names[i] reach what the element points at
         e->holds = stars > 1 ? TY_INT : type;
-        e->holds_variant = stars > 1 ? V_PLAIN : spec.variant;
+        e->holds_variant = stars > 1 ? V_PLAIN : btype.variant;
       }
     }
 
@@ -449,12 +449,12 @@ Declared global_declarators(Compiler& c, int storage, const TypeSpec& spec) {
 
 // declaration = [ type words ] declarators ";"  |  function
 bool global_declaration(Compiler& c, int storage_class) {
-  TypeSpec spec;
-  if (!parse_type_words(c, spec)) {
+  BaseType btype;
+  if (!parse_type_words(c, btype)) {
     if (storage_class == SC_PUBLIC) return false;
-    spec.type = TY_INT;
+    btype.type = TY_INT;
   }
-  switch (global_declarators(c, storage_class, spec)) {
+  switch (global_declarators(c, storage_class, btype)) {
     case Declared::DONE: need_semicolon(c); break;
     case Declared::ABANDONED: clear_line(c); break;
     case Declared::FUNCTION: break;
@@ -477,17 +477,17 @@ bool local_declaration(Compiler& c) {
     storage = SC_LOCAL_STATIC;
   else
     class_word = false;
-  TypeSpec spec;
-  if (!parse_type_words(c, spec)) {
+  BaseType btype;
+  if (!parse_type_words(c, btype)) {
     if (!class_word) return false;
-    spec.type = TY_INT;
+    btype.type = TY_INT;
   }
-  const int type = spec.type;
+  const int type = btype.type;
 
   int& sp = c.codegen.sp_offset;
   long long total = 0;
   while (!end_of_statement(c)) {
-    int stars = spec.stars;
+    int stars = btype.stars;
     while (match_text(c, "*")) ++stars;  // the old forms take one
     const bool pointer = stars > 0;
     const int elem_type = stars > 1 ? TY_INT : type;
@@ -498,7 +498,7 @@ bool local_declaration(Compiler& c) {
       compile_error(c, "illegal symbol name");
     else if (find_local(c, name))
       report_redefinition(c, name);
-    if (spec.is_void && !pointer)
+    if (btype.is_void && !pointer)
       compile_error(c, "variable declared void: only a function returns void");
 
     long long bytes;
@@ -522,7 +522,7 @@ bool local_declaration(Compiler& c) {
     SymbolEntry* e = nullptr;
     if (storage == SC_LOCAL_STATIC) {
       if (named) e = add_local(c, name, ident, elem_type, static_cast<int>(bytes), SC_LOCAL_STATIC);
-      if (e) e->variant = stars > 1 ? V_PLAIN : spec.variant;
+      if (e) e->variant = stars > 1 ? V_PLAIN : btype.variant;
       if (at_assignment(c)) {
         take_char(c);
         InitRecord init;
@@ -544,7 +544,7 @@ bool local_declaration(Compiler& c) {
         e = add_local(c, name, ident, elem_type, sp - static_cast<int>(total), SC_AUTO);
         if (e && e->storage == SC_AUTO) {
           c.symbols.local_bytes.emplace(e, static_cast<int>(bytes));
-          e->variant = stars > 1 ? V_PLAIN : spec.variant;
+          e->variant = stars > 1 ? V_PLAIN : btype.variant;
         }
       }
       if (at_assignment(c)) {

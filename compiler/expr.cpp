@@ -237,11 +237,11 @@ void parse_sizeof(Compiler& c) {
   }
   need_bracket(c, "(");
   std::string name;
-  TypeSpec spec;
-  if (parse_type_words(c, spec)) {
-    int stars = spec.stars;
+  BaseType btype;
+  if (parse_type_words(c, btype)) {
+    int stars = btype.stars;
     while (match_text(c, "*")) ++stars;
-    gen_immediate(c, OPK_VALUE, stars > 0 || spec.type == TY_INT ? 2 : 1);
+    gen_immediate(c, OPK_VALUE, stars > 0 || btype.type == TY_INT ? 2 : 1);
   } else if (read_symbol_name(c, name)) {
     SymbolEntry* e = find_local(c, name);
     const bool local = e != nullptr;
@@ -378,20 +378,20 @@ bool signed_number(Compiler& c) {
 }
 
 // The value in the primary converted to the type of a cast.
-void cast_value(Compiler& c, LValue& lv, const TypeSpec& spec, int stars) {
+void cast_value(Compiler& c, LValue& lv, const BaseType& btype, int stars) {
   lv = LValue{};
   if (stars > 0) {
-    lv.cast_pointee = stars > 1 ? TY_INT : spec.type;
-    lv.cast_variant = stars > 1 ? V_PLAIN : spec.variant;
+    lv.cast_pointee = stars > 1 ? TY_INT : btype.type;
+    lv.cast_variant = stars > 1 ? V_PLAIN : btype.variant;
     lv.pointee = lv.cast_pointee;
-  } else if (spec.is_void) {
-  } else if (spec.type == TY_CHAR) {
-    if (spec.variant == V_SIGNED_CHAR)
+  } else if (btype.is_void) {
+  } else if (btype.type == TY_CHAR) {
+    if (btype.variant == V_SIGNED_CHAR)
       gen_sign_extend(c);
     else
       gen_truncate_char(c);
   } else {
-    lv.uns = spec.variant == V_UNSIGNED;
+    lv.uns = btype.variant == V_UNSIGNED;
   }
 }
 
@@ -651,19 +651,19 @@ int parse_unary(Compiler& c, LValue& lv) {
   if (ch == '(' && line_at_type_words(c, true)) {
     take_char(c);
     x.vram_deref = false;
-    TypeSpec spec;
-    parse_type_words(c, spec);
-    int stars = spec.stars;
+    BaseType btype;
+    parse_type_words(c, btype);
+    int stars = btype.stars;
     while (match_text(c, "*")) ++stars;
     need_bracket(c, ")");
-    if (spec.is_void && stars == 0) {
+    if (btype.is_void && stars == 0) {
       // (void) f(): the call's value is thrown away
       skip_to_token(c);
       x.void_line = c.input.src_line_no;
       x.void_pos = c.input.src_pos;
     }
     if (parse_unary(c, lv)) load_value(c, lv);
-    cast_value(c, lv, spec, stars);
+    cast_value(c, lv, btype, stars);
     return 0;
   }
   const int k = parse_postfix(c, lv);

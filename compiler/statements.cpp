@@ -652,7 +652,7 @@ void parameter_names(Compiler& c) {
 
 struct Parameter {
   std::string name;
-  TypeSpec spec;
+  BaseType btype;
   bool pointer = false;
 };
 
@@ -667,11 +667,11 @@ bool typed_parameters(Compiler& c, std::vector<Parameter>& params, Prototype& p)
       p.variadic = true;
     } else {
       Parameter q;
-      if (!parse_type_words(c, q.spec)) {
+      if (!parse_type_words(c, q.btype)) {
         compile_error(c, "parameter type expected");
         skip_token(c);
       }
-      int stars = q.spec.stars;
+      int stars = q.btype.stars;
       while (match_text(c, "*")) ++stars;
       read_symbol_name(c, q.name);  // a prototype may leave it out
       if (match_text(c, "[")) {
@@ -681,10 +681,10 @@ bool typed_parameters(Compiler& c, std::vector<Parameter>& params, Prototype& p)
       }
       q.pointer = stars > 0;
       if (stars > 1) {  // a pointer to pointers reads words
-        q.spec.type = TY_INT;
-        q.spec.variant = V_PLAIN;
+        q.btype.type = TY_INT;
+        q.btype.variant = V_PLAIN;
       }
-      const bool void_list = q.spec.is_void && stars == 0;
+      const bool void_list = q.btype.is_void && stars == 0;
       if (void_list && (p.params > 0 || !q.name.empty() || cur_char(c) != ')'))
         compile_error(c, "void parameter: (void) alone means no parameters");
       if (!void_list) {
@@ -737,8 +737,8 @@ bool typed_function(Compiler& c, const std::string& name, const FunctionType& re
   match_text(c, "(");
   std::vector<Parameter> params;
   Prototype p;
-  p.returns_void = ret.spec.is_void && ret.stars == 0;
-  p.ret_variant = ret.stars == 0 ? ret.spec.variant : V_PLAIN;
+  p.returns_void = ret.btype.is_void && ret.stars == 0;
+  p.ret_variant = ret.stars == 0 ? ret.btype.variant : V_PLAIN;
   const bool typed = typed_parameters(c, params, p);
   skip_blanks(c);
   if (typed && (cur_char(c) == ';' || cur_char(c) == ',')) {
@@ -767,9 +767,9 @@ bool typed_function(Compiler& c, const std::string& name, const FunctionType& re
         continue;
       }
       SymbolEntry* e =
-          add_local(c, q.name, q.pointer ? ID_POINTER : ID_VARIABLE, q.spec.type, 0, SC_AUTO);
+          add_local(c, q.name, q.pointer ? ID_POINTER : ID_VARIABLE, q.btype.type, 0, SC_AUTO);
       if (!e) continue;
-      e->variant = q.spec.variant;
+      e->variant = q.btype.variant;
       e->offset = st.param_bytes;
       entered.push_back(e);
       st.param_bytes += 2;
@@ -778,8 +778,8 @@ bool typed_function(Compiler& c, const std::string& name, const FunctionType& re
     for (SymbolEntry* e : entered) e->offset = st.param_bytes - e->offset - 2;
   }
   c.ctypes.void_function = p.returns_void;
-  c.ctypes.ret_type = ret.stars == 0 && !ret.spec.is_void ? ret.spec.type : TY_INT;
-  c.ctypes.ret_variant = ret.stars == 0 ? ret.spec.variant : V_PLAIN;
+  c.ctypes.ret_type = ret.stars == 0 && !ret.btype.is_void ? ret.btype.type : TY_INT;
+  c.ctypes.ret_variant = ret.stars == 0 ? ret.btype.variant : V_PLAIN;
   function_body(c);
   return true;
 }

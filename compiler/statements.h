@@ -64,7 +64,7 @@ struct StatementState {
 
 // The return type written before a function's name.
 struct FunctionType {
-  TypeSpec spec{TY_INT};
+  BaseType btype{TY_INT};
   int stars = 0;
 };
 
