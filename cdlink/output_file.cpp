@@ -69,10 +69,18 @@ bool OutputFile::open(const std::string& path)
     if (exists && ::access(final_.c_str(), W_OK) != 0)
         return false;
     std::string temp = final_ + ".XXXXXX";
+    // a signal between making the file and recording its name would leave it behind
+    sigset_t held, previous;
+    sigemptyset(&held);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        sigaddset(&held, sig);
+    ::sigprocmask(SIG_BLOCK, &held, &previous);
     const int fd = ::mkstemp(temp.data());
+    if (fd >= 0)
+        record_temp(temp);
+    ::sigprocmask(SIG_SETMASK, &previous, nullptr);
     if (fd < 0)
         return false;
-    record_temp(temp);
     mode_t perms = 0;
     if (exists) {
         perms = st.st_mode & 07777;
