@@ -85,11 +85,14 @@ def assemble(bin_dir, work, index, case):
     name, folder, tool, args = case
     run_dir = os.path.join(work, f'run{index}')
     shutil.copytree(folder, run_dir)
-    before = set(os.listdir(run_dir))
+    # outputs a `make` left beside the examples are copied too: what the run wrote is what
+    # is new or changed
+    before = {f: os.stat(os.path.join(run_dir, f)).st_mtime_ns for f in os.listdir(run_dir)}
     done = subprocess.run([os.path.join(bin_dir, tool)] + args, cwd=run_dir, capture_output=True,
                           env={'PATH': '/usr/bin:/bin'})
     sums = [(f'{name} status', str(done.returncode)), (f'{name} console', digest(done.stdout))]
-    for fname in sorted(set(os.listdir(run_dir)) - before):
+    written = [f for f in os.listdir(run_dir) if before.get(f) != os.stat(os.path.join(run_dir, f)).st_mtime_ns]
+    for fname in sorted(written):
         if os.path.splitext(fname)[1].lower() in OUTPUTS:
             with open(os.path.join(run_dir, fname), 'rb') as f:
                 sums.append((f'{name} {fname}', digest(f.read())))
