@@ -7,24 +7,27 @@
 
 namespace wright {
 
-void LazyBanks::reset() {
-  bytes_.reset(new uint8_t[ROM_SIZE]);  // not initialised: the pages stay untouched
+void LazyBanks::reset(uint8_t* bytes) {
+  bytes_ = bytes;
   filled_.fill(false);
 }
 
 void LazyBanks::fill(size_t bank) const {
-  std::memset(bytes_.get() + bank * BANK_SIZE, 0xFF, BANK_SIZE);
+  std::memset(bytes_ + bank * BANK_SIZE, 0xFF, BANK_SIZE);
   filled_[bank] = true;
 }
 
 uint8_t* LazyBanks::range(size_t start, size_t size) const {
   for (size_t bank = start / BANK_SIZE; bank < ROM_BANKS && bank * BANK_SIZE < start + size; bank++) ready(bank);
-  return bytes_.get() + start;
+  return bytes_ + start;
 }
 
 void init_rom_image(Assembler& as) {
-  as.rom.image.reset();
-  as.rom.map.reset();
+  RomState& rom = as.rom;
+  rom.memory = PageBuffer(2 * size_t{ROM_SIZE});
+  uint8_t* bytes = reinterpret_cast<uint8_t*>(rom.memory.data());
+  rom.image.reset(bytes);
+  rom.map.reset(bytes + ROM_SIZE);
 }
 
 void reset_location(Assembler& as) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pages.h"
 #include "types.h"
 
 namespace wright {
@@ -18,7 +19,8 @@ struct Symbol;
 // (filling it was most of the time of a one-line program).
 class LazyBanks {
  public:
-  void reset();
+  // `bytes` holds ROM_SIZE bytes, untouched.
+  void reset(uint8_t* bytes);
   uint8_t& operator[](size_t index) const {
     ready(index / BANK_SIZE);
     return bytes_[index];
@@ -32,11 +34,12 @@ class LazyBanks {
     if (!filled_[bank]) fill(bank);
   }
   void fill(size_t bank) const;
-  std::unique_ptr<uint8_t[]> bytes_;
+  uint8_t* bytes_ = nullptr;
   mutable std::array<bool, ROM_BANKS> filled_{};
 };
 
 struct RomState {
+  PageBuffer memory;  // image and map
   LazyBanks image;  // 0xFF where never written
   LazyBanks map;    // page * 32 + section per written byte, 0xFF elsewhere
   int current_section = SECTION_CODE;

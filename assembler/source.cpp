@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #include "assembler.h"
 
@@ -19,21 +20,27 @@ namespace {
 // `size` is what the file system said; a file that grew meanwhile is read to its end. One
 // byte more is asked for, so that a file of the size said is read by one call: a regular
 // file comes short only at its end.
-bool read_whole_file(int fd, size_t size, std::string& text) {
-  text.resize(size + 1);
+bool read_whole_file(int fd, size_t size, SourceText& text) {
+  PageBuffer buffer(size + 1);
+  buffer.prefer_large_pages();
   size_t have = 0;
   for (;;) {
-    const size_t want = text.size() - have;
-    const ssize_t got = ::read(fd, text.data() + have, want);
+    const size_t want = buffer.size() - have;
+    const ssize_t got = ::read(fd, buffer.data() + have, want);
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     have += static_cast<size_t>(got);
     if (got == 0 || (static_cast<size_t>(got) < want && have <= size)) break;
-    if (have == text.size()) text.resize(2 * text.size());
+    if (have == buffer.size()) {
+      PageBuffer larger(2 * buffer.size());
+      std::memcpy(larger.data(), buffer.data(), have);
+      buffer = std::move(larger);
+    }
   }
-  text.resize(have);
+  text.bytes = std::move(buffer);
+  text.length = have;
   return true;
 }
 
@@ -174,7 +181,7 @@ int push_source(Assembler& as, const std::string& given) {
         report_error(as, "Include file too large, max. 64 MB!");
       return 1;
     }
-    auto text = std::make_shared<std::string>();
+    auto text = std::make_shared<SourceText>();
     if (!read_whole_file(file.fd, static_cast<size_t>(file.st.st_size), *text)) return -1;
     level.text = text;
     src.texts.emplace(name, std::move(text));
@@ -318,7 +325,7 @@ int next_line(Assembler& as) {
     if (m.macro_expanding) return build_macro_line(as) ? 0 : -1;
 
     SourceLevel& level = src.stack.back();
-    const std::string& text = *level.text;
+    const SourceText& text = *level.text;
     if (level.pos >= text.size()) {
       if (pop_source(as) < 0) return -1;
       continue;

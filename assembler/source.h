@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "pages.h"
 #include "types.h"
 
 namespace wright {
@@ -36,8 +37,17 @@ struct SourceLimits {
   long includes = 100'000;  // include files opened, both passes
 };
 
+// The whole text of a source file, read once per run.
+struct SourceText {
+  PageBuffer bytes;
+  size_t length = 0;
+  const char* data() const { return bytes.data(); }
+  size_t size() const { return length; }
+  char operator[](size_t i) const { return bytes.data()[i]; }
+};
+
 struct SourceLevel {
-  std::shared_ptr<const std::string> text = std::make_shared<const std::string>();  // the whole file, read once per run
+  std::shared_ptr<const SourceText> text = std::make_shared<const SourceText>();
   size_t pos = 0;        // next character to read
   int line_number = 0;
   // The number as put in the line prefix, counted up in place rather than converted per line.
@@ -54,7 +64,7 @@ struct SourceState {
   std::vector<SourceLevel> stack;  // at most MAX_INCLUDE_DEPTH levels
   std::unordered_set<FileIdentity, FileIdentityHash> opened;  // every file the run read, so no output replaces one
   // Include files by the name they were opened with: the second pass reads the same text.
-  std::unordered_map<std::string, std::shared_ptr<const std::string>> texts;
+  std::unordered_map<std::string, std::shared_ptr<const SourceText>> texts;
   SourceLimits limits;
   long lines_read = 0;
   long includes_opened = 0;
