@@ -16,9 +16,10 @@ constexpr size_t MAPPED_MIN = size_t{256} << 10;
 
 }  // namespace
 
-PageBuffer::PageBuffer(size_t size) : size_(size) {
+PageBuffer::PageBuffer(size_t size, bool zeroed) : size_(size) {
   if (size < MAPPED_MIN) {
-    data_ = new char[size == 0 ? 1 : size];  // not initialised, so not touched
+    // not initialised unless asked, so not touched
+    data_ = zeroed ? new char[size == 0 ? 1 : size]() : new char[size == 0 ? 1 : size];
     return;
   }
   // Aligned to a large page, so that each large page of the buffer lies whole inside it.

@@ -1,7 +1,10 @@
 // Memory for the few large buffers of a run: the text of a big source file, the ROM image.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <new>
+#include <vector>
 
 namespace wright {
 
@@ -12,7 +15,8 @@ namespace wright {
 class PageBuffer {
  public:
   PageBuffer() = default;
-  explicit PageBuffer(size_t size);
+  // `zeroed`: the buffer reads as zeros (mapped memory does without touching a page).
+  explicit PageBuffer(size_t size, bool zeroed = false);
   PageBuffer(PageBuffer&& other) noexcept;
   PageBuffer& operator=(PageBuffer&& other) noexcept;
   PageBuffer(const PageBuffer&) = delete;
@@ -29,6 +33,45 @@ class PageBuffer {
   char* data_ = nullptr;
   size_t size_ = 0;
   size_t mapped_ = 0;  // 0: the memory came from the heap
+};
+
+// Records that keep their address until the run ends. The blocks double up to 2 MB and then
+// take large pages, so that 100,000 symbols cost a few faults rather than thousands.
+template <typename T>
+class RecordPool {
+ public:
+  RecordPool() = default;
+  RecordPool(const RecordPool&) = delete;
+  RecordPool& operator=(const RecordPool&) = delete;
+  ~RecordPool() {
+    for (size_t b = 0; b < blocks_.size(); b++) {
+      T* first = reinterpret_cast<T*>(blocks_[b].data());
+      const size_t used = b + 1 == blocks_.size() ? used_ : blocks_[b].size() / sizeof(T);
+      for (size_t i = 0; i < used; i++) first[i].~T();
+    }
+  }
+
+  T& emplace_back() {
+    if (used_ == capacity_) grow();
+    T* record = new (blocks_.back().data() + used_ * sizeof(T)) T();
+    used_++;
+    count_++;
+    return *record;
+  }
+  size_t size() const { return count_; }
+
+ private:
+  static constexpr size_t BLOCK_MAX = size_t{2} << 20;
+  void grow() {
+    capacity_ = capacity_ == 0 ? 64 : std::max<size_t>(capacity_, std::min(2 * capacity_, BLOCK_MAX / sizeof(T)));
+    blocks_.emplace_back(capacity_ * sizeof(T));
+    blocks_.back().prefer_large_pages();
+    used_ = 0;
+  }
+  std::vector<PageBuffer> blocks_;
+  size_t used_ = 0;      // records in the last block
+  size_t capacity_ = 0;  // records the last block holds
+  size_t count_ = 0;
 };
 
 }  // namespace wright

@@ -43,11 +43,12 @@ uint64_t SymbolIndex::hash_of(const Symbol* scope, std::string_view name) {
 }
 
 Symbol* SymbolIndex::find(const Symbol* scope, std::string_view name) const {
-  if (slots_.empty()) return nullptr;
+  if (slot_count_ == 0) return nullptr;
   const uint64_t h = hash_of(scope, name);
-  const size_t mask = slots_.size() - 1;
+  const size_t mask = slot_count_ - 1;
+  const Slot* slots = this->slots();
   for (size_t i = h & mask;; i = (i + 1) & mask) {
-    const Slot& slot = slots_[i];
+    const Slot& slot = slots[i];
     if (!slot.symbol) return nullptr;
     if (slot.hash == h && slot.symbol->scope == scope && slot.symbol->name == name) return slot.symbol;
   }
@@ -56,22 +57,29 @@ Symbol* SymbolIndex::find(const Symbol* scope, std::string_view name) const {
 void SymbolIndex::insert(Symbol* symbol) {
   // at most half full, so that probes stay short; the slots keep their hashes, so growing
   // does not read the records again
-  if ((count_ + 1) * 2 > slots_.size()) {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
-    const size_t mask = slots_.size() - 1;
-    for (const Slot& slot : old) {
+  if ((count_ + 1) * 2 > slot_count_) {
+    const PageBuffer old = std::move(memory_);
+    const Slot* old_slots = reinterpret_cast<const Slot*>(old.data());
+    const size_t old_count = slot_count_;
+    slot_count_ = old_count == 0 ? 1024 : old_count * 2;
+    memory_ = PageBuffer(slot_count_ * sizeof(Slot), true);
+    memory_.prefer_large_pages();
+    Slot* slots = this->slots();
+    const size_t mask = slot_count_ - 1;
+    for (size_t k = 0; k < old_count; k++) {
+      const Slot& slot = old_slots[k];
       if (!slot.symbol) continue;
       size_t i = slot.hash & mask;
-      while (slots_[i].symbol) i = (i + 1) & mask;
-      slots_[i] = slot;
+      while (slots[i].symbol) i = (i + 1) & mask;
+      slots[i] = slot;
     }
   }
   const uint64_t h = hash_of(symbol->scope, symbol->name);
-  const size_t mask = slots_.size() - 1;
+  Slot* slots = this->slots();
+  const size_t mask = slot_count_ - 1;
   size_t i = h & mask;
-  while (slots_[i].symbol) i = (i + 1) & mask;
-  slots_[i] = {h, symbol};
+  while (slots[i].symbol) i = (i + 1) & mask;
+  slots[i] = {h, symbol};
   count_++;
 }
 

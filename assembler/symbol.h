@@ -3,11 +3,11 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pages.h"
 #include "types.h"
 
 namespace wright {
@@ -56,7 +56,9 @@ class SymbolIndex {
     Symbol* symbol = nullptr;
   };
   static uint64_t hash_of(const Symbol* scope, std::string_view name);
-  std::vector<Slot> slots_;
+  Slot* slots() const { return reinterpret_cast<Slot*>(memory_.data()); }
+  PageBuffer memory_;
+  size_t slot_count_ = 0;
   size_t count_ = 0;
 };
 
@@ -64,7 +66,7 @@ struct SymbolState {
   // The buckets give the symbol file its order; lookups go through the index.
   std::array<Symbol*, 256> buckets{};
   SymbolIndex index;
-  std::deque<Symbol> storage;  // records live until the run ends
+  RecordPool<Symbol> storage;
   Symbol* scope_label = nullptr;
   Symbol* last_label = nullptr;
   Symbol* line_label = nullptr;
