@@ -17,7 +17,7 @@ struct ListingState {
   int list_data_level = 1;
   // The first line of an expression continued on following lines.
   bool continued = false;
-  std::array<char, LINE_SIZE> continued_line{};
+  std::array<char, LINE_SIZE> continued_line;  // not cleared: 8 KB touched at every start
 };
 
 // Address form (bank and CPU address of `value` in the current bank) or value form.

@@ -138,33 +138,32 @@ namespace temporaries {
 enum : int { FREE, BUSY, READY };
 constexpr int SLOTS = 8;
 constexpr size_t PATH_SPACE = 4096;
-struct Slot {
-  std::atomic<int> state{FREE};
-  char path[PATH_SPACE];
-};
 static_assert(std::atomic<int>::is_always_lock_free, "the handler needs lock-free flags");
-Slot slots[SLOTS];
+// Apart, so that the flags start zero without code: setting them in their slots touched
+// eight pages at every start.
+std::atomic<int> states[SLOTS];
+char paths[SLOTS][PATH_SPACE];
 
 // The slot that holds `path`, or -1 when none was free (the file is then not removed on a signal).
 int remember(const std::string& path) {
   if (path.size() >= PATH_SPACE) return -1;
   for (int i = 0; i < SLOTS; i++) {
     int expected = FREE;
-    if (!slots[i].state.compare_exchange_strong(expected, BUSY)) continue;
-    std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
-    slots[i].state.store(READY);
+    if (!states[i].compare_exchange_strong(expected, BUSY)) continue;
+    std::memcpy(paths[i], path.c_str(), path.size() + 1);
+    states[i].store(READY);
     return i;
   }
   return -1;
 }
 
 void forget(int slot) {
-  if (slot >= 0) slots[slot].state.store(FREE);
+  if (slot >= 0) states[slot].store(FREE);
 }
 
 void on_signal(int signal) {
-  for (Slot& slot : slots)
-    if (slot.state.load() == READY) ::unlink(slot.path);
+  for (int i = 0; i < SLOTS; i++)
+    if (states[i].load() == READY) ::unlink(paths[i]);
   // ends the process as the signal would have, so the parent sees which one it was
   std::signal(signal, SIG_DFL);
   std::raise(signal);

@@ -58,7 +58,7 @@ struct SourceLevel {
 };
 
 struct SourceState {
-  std::array<char, LINE_SIZE> line_buffer{};
+  std::array<char, LINE_SIZE> line_buffer;  // not cleared: 8 KB touched at every start
   std::array<std::string, 10> include_path;
   std::string library_dir;  // the shipped run-time library, searched last; empty: none
   std::vector<SourceLevel> stack;  // at most MAX_INCLUDE_DEPTH levels
