@@ -155,9 +155,9 @@ void set_limits(Assembler& as) {
 void start_pass(Assembler& as, int pass) {
   as.drv.pass = pass;
   as.drv.stop_assembly = false;
-  // the first pass told how many banks the image will fill; for more than a few, large pages
-  // cost less than the faults of small ones
-  if (as.final_pass() && as.rom.highest_bank >= 8) as.rom.memory.prefer_large_pages();
+  // the first pass told how many banks the image will fill; from five on (twenty small pages
+  // of image and map), one large page costs less than their faults
+  if (as.final_pass() && as.rom.highest_bank >= 4) as.rom.memory.prefer_large_pages();
   reset_location(as);
   as.report.header_depth = -1;
   MacroState& m = as.macro;

@@ -12,7 +12,7 @@ namespace {
 
 constexpr size_t LARGE_PAGE = size_t{2} << 20;
 // Below this a buffer comes from the heap: a 2 MB page costs as much as twenty small ones.
-constexpr size_t MAPPED_MIN = size_t{256} << 10;
+constexpr size_t MAPPED_MIN = size_t{128} << 10;
 
 }  // namespace
 
@@ -66,6 +66,29 @@ void PageBuffer::prefer_large_pages() {
   // only advice: where the system has no large pages the small ones serve as before
   if (mapped_ != 0) ::madvise(data_, mapped_, MADV_HUGEPAGE);
 #endif
+}
+
+char* ByteArena::allocate(size_t size) {
+  constexpr size_t FIRST = size_t{16} << 10;
+  constexpr size_t LAST = LARGE_PAGE;
+  size = (size + 15) & ~size_t{15};
+  if (size > LAST / 2) {
+    blocks_.emplace_back(size);
+    blocks_.back().prefer_large_pages();
+    return blocks_.back().data();
+  }
+  if (block_size_ == 0 || block_size_ - used_ < size) {
+    // after a few small blocks the next is a large page
+    block_size_ = block_size_ == 0 ? FIRST : block_size_ < 4 * FIRST ? 2 * block_size_ : LAST;
+    while (block_size_ < size) block_size_ *= 2;
+    blocks_.emplace_back(block_size_);
+    blocks_.back().prefer_large_pages();
+    small_ = blocks_.size() - 1;
+    used_ = 0;
+  }
+  char* at = blocks_[small_].data() + used_;
+  used_ += size;
+  return at;
 }
 
 }  // namespace wright

@@ -35,8 +35,22 @@ class PageBuffer {
   size_t mapped_ = 0;  // 0: the memory came from the heap
 };
 
-// Records that keep their address until the run ends. The blocks double up to 2 MB and then
-// take large pages, so that 100,000 symbols cost a few faults rather than thousands.
+// Bytes that stay until the run ends, handed out from blocks of 16, 32 and 64 KB and then of
+// 2 MB in large pages; a request of more than 1 MB gets a block of its own.
+class ByteArena {
+ public:
+  char* allocate(size_t size);
+
+ private:
+  std::vector<PageBuffer> blocks_;
+  size_t used_ = 0;        // bytes of the last small block handed out
+  size_t block_size_ = 0;  // size of the last small block
+  size_t small_ = 0;       // index of that block, when block_size_ is not 0
+};
+
+// Records that keep their address until the run ends. The blocks double until they pass
+// 32 KB; the next ones are 2 MB in large pages, so that 100,000 symbols cost a few faults
+// rather than thousands.
 template <typename T>
 class RecordPool {
  public:
@@ -63,7 +77,9 @@ class RecordPool {
  private:
   static constexpr size_t BLOCK_MAX = size_t{2} << 20;
   void grow() {
-    capacity_ = capacity_ == 0 ? 64 : std::max<size_t>(capacity_, std::min(2 * capacity_, BLOCK_MAX / sizeof(T)));
+    capacity_ = capacity_ == 0                          ? 64
+                : capacity_ * sizeof(T) < (size_t{32} << 10) ? 2 * capacity_
+                                                            : std::max<size_t>(capacity_, BLOCK_MAX / sizeof(T));
     blocks_.emplace_back(capacity_ * sizeof(T));
     blocks_.back().prefer_large_pages();
     used_ = 0;

@@ -20,26 +20,27 @@ namespace {
 // `size` is what the file system said; a file that grew meanwhile is read to its end. One
 // byte more is asked for, so that a file of the size said is read by one call: a regular
 // file comes short only at its end.
-bool read_whole_file(int fd, size_t size, SourceText& text) {
-  PageBuffer buffer(size + 1);
-  buffer.prefer_large_pages();
+bool read_whole_file(int fd, size_t size, ByteArena& memory, SourceText& text) {
+  size_t room = size + 1;
+  char* bytes = memory.allocate(room);
   size_t have = 0;
   for (;;) {
-    const size_t want = buffer.size() - have;
-    const ssize_t got = ::read(fd, buffer.data() + have, want);
+    const size_t want = room - have;
+    const ssize_t got = ::read(fd, bytes + have, want);
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
     }
     have += static_cast<size_t>(got);
     if (got == 0 || (static_cast<size_t>(got) < want && have <= size)) break;
-    if (have == buffer.size()) {
-      PageBuffer larger(2 * buffer.size());
-      std::memcpy(larger.data(), buffer.data(), have);
-      buffer = std::move(larger);
+    if (have == room) {
+      char* larger = memory.allocate(2 * room);
+      std::memcpy(larger, bytes, have);
+      bytes = larger;
+      room *= 2;
     }
   }
-  text.bytes = std::move(buffer);
+  text.bytes = bytes;
   text.length = have;
   return true;
 }
@@ -161,7 +162,7 @@ int push_source(Assembler& as, const std::string& given) {
   }
   SourceLevel level;
   if (auto known = src.texts.find(name); known != src.texts.end()) {
-    level.text = known->second;
+    level.text = &known->second;
   } else {
     SourceFile file = find_on_path<SourceFile>(as, name, [](const std::string& n) {
       SourceFile f;
@@ -181,10 +182,9 @@ int push_source(Assembler& as, const std::string& given) {
         report_error(as, "Include file too large, max. 64 MB!");
       return 1;
     }
-    auto text = std::make_shared<SourceText>();
-    if (!read_whole_file(file.fd, static_cast<size_t>(file.st.st_size), *text)) return -1;
-    level.text = text;
-    src.texts.emplace(name, std::move(text));
+    SourceText text;
+    if (!read_whole_file(file.fd, static_cast<size_t>(file.st.st_size), src.text_memory, text)) return -1;
+    level.text = &src.texts.emplace(name, text).first->second;
   }
   level.if_depth = as.cond.cond_depth;
   level.name = name;

@@ -37,17 +37,19 @@ struct SourceLimits {
   long includes = 100'000;  // include files opened, both passes
 };
 
-// The whole text of a source file, read once per run.
+// The whole text of a source file, read once per run; its bytes live in the run's text arena.
 struct SourceText {
-  PageBuffer bytes;
+  const char* bytes = "";
   size_t length = 0;
-  const char* data() const { return bytes.data(); }
+  const char* data() const { return bytes; }
   size_t size() const { return length; }
-  char operator[](size_t i) const { return bytes.data()[i]; }
+  char operator[](size_t i) const { return bytes[i]; }
 };
 
+inline constexpr SourceText NO_TEXT{};
+
 struct SourceLevel {
-  std::shared_ptr<const SourceText> text = std::make_shared<const SourceText>();
+  const SourceText* text = &NO_TEXT;
   size_t pos = 0;        // next character to read
   int line_number = 0;
   // The number as put in the line prefix, counted up in place rather than converted per line.
@@ -64,7 +66,8 @@ struct SourceState {
   std::vector<SourceLevel> stack;  // at most MAX_INCLUDE_DEPTH levels
   std::unordered_set<FileIdentity, FileIdentityHash> opened;  // every file the run read, so no output replaces one
   // Include files by the name they were opened with: the second pass reads the same text.
-  std::unordered_map<std::string, std::shared_ptr<const SourceText>> texts;
+  std::unordered_map<std::string, SourceText> texts;  // a node's value keeps its address
+  ByteArena text_memory;
   SourceLimits limits;
   long lines_read = 0;
   long includes_opened = 0;
