@@ -1,5 +1,6 @@
 #include "line.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -203,33 +204,59 @@ void assemble_line(Assembler& as) {
     return;
   }
 
-  // label = name at the first column, or an indented name followed by ':'
+  LineWord* known = as.line.word;
   int pos = SOURCE_TEXT;
-  while (pos + 8 <= LINE_SIZE && std::memcmp(line + pos, "        ", 8) == 0) pos += 8;  // a tab's blanks
-  skip_blanks(line, pos);
-  int end = pos;
-  if (!is_digit(line[end]))
-    while (is_name_char(line[end])) end++;
-  if (end > pos && (pos == SOURCE_TEXT || line[end] == ':')) {
-    if (read_symbol_name(as, pos) != 0) {
-      Symbol* s = find_symbol(as, true);
-      if (!s) return;
-      as.sym.line_label = s;
+  int word;
+  int found;
+  if (known && known->at != 0) {
+    // the line was scanned before: no label, and this word
+    word = known->at;
+    pos = known->end;
+    found = known->found;
+    if (found >= 0) {
+      as.line.current = known->row;
+      as.line.extension = known->extension;
     }
-    if (line[pos] == ':') pos++;
+  } else {
+    // label = name at the first column, or an indented name followed by ':'
+    while (pos + 8 <= LINE_SIZE && std::memcmp(line + pos, "        ", 8) == 0) pos += 8;  // a tab's blanks
     skip_blanks(line, pos);
+    int end = pos;
+    if (!is_digit(line[end]))
+      while (is_name_char(line[end])) end++;
+    const bool labelled = end > pos && (pos == SOURCE_TEXT || line[end] == ':');
+    if (labelled) {
+      if (read_symbol_name(as, pos) != 0) {
+        Symbol* s = find_symbol(as, true);
+        if (!s) return;
+        as.sym.line_label = s;
+      }
+      if (line[pos] == ':') pos++;
+      skip_blanks(line, pos);
+    }
+    word = pos;
+    // most words are instructions: the macros are searched only when the word is none
+    if (word == as.line.looked_at) {
+      found = as.line.looked_found;
+      pos = as.line.looked_end;
+    } else {
+      found = lookup_instruction(as, pos);
+    }
+    // kept when every character the scan read (up to the one that ended it) is the same the
+    // next time the line is read
+    int read_to = std::max(end, pos);
+    if (found == -1)  // refused somewhere in the word: it read no further than the word's end
+      while (!word_end(line[read_to]) && read_to < as.line.same_until) read_to++;
+    if (known && !labelled && read_to < as.line.same_until && as.line.same_until <= INT16_MAX) {
+      known->at = static_cast<int16_t>(word);
+      known->end = static_cast<int16_t>(pos);
+      known->found = static_cast<int8_t>(found);
+      known->extension = as.line.extension;
+      known->row = found >= 0 ? as.line.current : nullptr;
+    }
   }
 
   int location = as.rom.location_counter;
-  int word = pos;
-  // most words are instructions: the macros are searched only when the word is none
-  int found;
-  if (word == as.line.looked_at) {
-    found = as.line.looked_found;
-    pos = as.line.looked_end;
-  } else {
-    found = lookup_instruction(as, pos);
-  }
   const Macro* macro = found < 0 || as.macro.shadows_instruction ? find_macro(as, word) : nullptr;
   if (macro) {
     define_label(as, location, true);

@@ -17,6 +17,16 @@ struct LineName {
   const OpcodeEntry* row = nullptr;  // nullptr: a free slot
 };
 
+// What the word scan found on a line whose start is the same each time it is read (a source
+// line in both passes, a macro body line at every call): kept, so that it is done once.
+struct LineWord {
+  int16_t at = 0;  // column of the word; 0: not known yet
+  int16_t end = 0;  // column after the word
+  int8_t found = 0;  // what lookup_instruction returned
+  char extension = 0;
+  const OpcodeEntry* row = nullptr;
+};
+
 struct LineState {
   // Open addressing, a power of two in size, at most half full; a row registered later
   // replaces an earlier one of the same name, so it shadows it.
@@ -29,6 +39,10 @@ struct LineState {
   int looked_found = -1;
   char extension = 0;                    // 'L', 'H' or 0
   int line_loc = -1;                     // start of this line's data, -1 for none
+  // Set by the reader for each line: where the word scan of this line is kept (null: nowhere),
+  // and the column up to which the line reads the same every time.
+  LineWord* word = nullptr;
+  int same_until = 0;
 };
 
 // The name hash shared by every table: bucket of `name`.

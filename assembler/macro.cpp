@@ -221,6 +221,10 @@ void split_body_line(Macro& macro) {
   end_run(text.size());
   ml.count = static_cast<uint32_t>(macro.pieces.size()) - ml.first;
   ml.split = true;
+  if (ml.count == 0)
+    ml.same_until = 1;  // an empty line: its end is the same each time
+  else if (const MacroPiece& first = macro.pieces[ml.first]; first.slot == 0 && first.start == 0)
+    ml.same_until = first.length + (ml.count == 1 ? 1 : 0);  // a whole line of text: its end too
 }
 
 int highest_argument(const MacroArgs& args) {
@@ -287,6 +291,8 @@ bool build_macro_line(Assembler& as) {
   const std::string& text = macro.body[m.active.next];
   const MacroLine& split = macro.lines[m.active.next];
   if (split.split && build_split_line(as, macro, split, text)) {
+    as.line.word = &split.word;
+    as.line.same_until = SOURCE_TEXT + static_cast<int>(split.same_until);
     m.active.next++;
     return true;
   }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "line.h"
 #include "types.h"
 
 namespace wright {
@@ -30,6 +31,8 @@ struct MacroLine {
   uint32_t first = 0;  // its pieces in Macro::pieces
   uint32_t count = 0;
   bool split = false;  // false: built character by character (a bad slot, or a long line)
+  uint32_t same_until = 0;  // the length of its first text run, from column 26
+  mutable LineWord word;
 };
 
 struct Macro {

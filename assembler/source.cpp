@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "assembler.h"
@@ -42,6 +43,13 @@ bool read_whole_file(int fd, size_t size, ByteArena& memory, SourceText& text) {
   }
   text.bytes = bytes;
   text.length = have;
+  // a line ends at every '\n' and every '\r', or fewer (at "\r\n")
+  size_t ends = 0;
+  for (char end : {'\n', '\r'})
+    for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, end, static_cast<size_t>(bytes + have - p)))); p++) ends++;
+  text.word_count = ends + 1;
+  text.words = reinterpret_cast<LineWord*>(memory.allocate(text.word_count * sizeof(LineWord)));
+  std::uninitialized_value_construct_n(text.words, text.word_count);
   return true;
 }
 
@@ -307,6 +315,7 @@ bool passed_over(const Assembler& as, const char* begin, const char* stop, bool 
 int next_line(Assembler& as) {
   char* line = as.lb();
   SourceState& src = as.src;
+  as.line.word = nullptr;
   for (;;) {
     // the prefix is blank; the text ends at its zero
     std::memset(line, ' ', SOURCE_TEXT);
@@ -364,6 +373,10 @@ int next_line(Assembler& as) {
     }
     level.pos = p;
     if (passed_over(as, begin, stop, nul_seen)) continue;
+    if (static_cast<size_t>(level.line_number) <= text.word_count) {
+      as.line.word = &text.words[level.line_number - 1];
+      as.line.same_until = LINE_SIZE;
+    }
     show_line_number(level, line);
     store_line(as, line, begin, static_cast<size_t>(stop - begin), plain, nul_seen);
     return 0;

@@ -9,6 +9,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "line.h"
 #include "pages.h"
 #include "types.h"
 
@@ -41,6 +42,8 @@ struct SourceLimits {
 struct SourceText {
   const char* bytes = "";
   size_t length = 0;
+  LineWord* words = nullptr;  // per line, what its word scan found
+  size_t word_count = 0;
   const char* data() const { return bytes; }
   size_t size() const { return length; }
   char operator[](size_t i) const { return bytes[i]; }

@@ -74,6 +74,31 @@ TEST(Line, LabelForms) {
   EXPECT_TRUE(indented.reported("Unknown instruction!"));
 }
 
+// A line's word is scanned once and kept for the next time the line is read; in a macro body
+// only as far as the line's text is the same at every call.
+TEST(Line, WordsKeptOnlyWhereTheLineReadsTheSame) {
+  auto run = assemble(
+      "wrd\t.macro\n"
+      "\tld\\1 #\\2\n"       // the word ends in an argument
+      "\t\\3\n"               // the statement is an argument
+      "\tlda\\4 #$12\n"       // an argument may add an extension
+      "\tinx\n"                 // the same every time
+      "\t.endm\n"
+      "\t.org $8000\n"
+      "\twrd a, 1, iny\n"
+      "\twrd x, 2, nop, .l\n"
+      "\twrd y, 3, inx, .h\n");
+  EXPECT_EQ(run.out.find("error"), std::string::npos) << run.out;
+  EXPECT_EQ(image_bytes(run, 0, 21), hex("A9 01 C8 A9 12 E8  A2 02 EA A9 12 E8  A0 03 E8 A9 00 E8  FF FF FF"));
+  auto refused = assemble(
+      "one\t.macro\n"
+      "\tnop\\1\n"
+      "\t.endm\n"
+      "\tone\n"
+      "\tone x\n");  // "nopx" is no instruction, though "nop" was one
+  EXPECT_TRUE(refused.reported("Unknown instruction!")) << refused.out;
+}
+
 TEST(Line, InstructionsOnlyInCode) {
   auto run = assemble("\t.data\n\tnop\n");
   EXPECT_TRUE(run.reported("Instructions not allowed in this section!")) << run.out;
