@@ -232,7 +232,7 @@ namespace {
 // Copies the text of one source line (without its end) from column SOURCE_TEXT; tabs become
 // blanks up to the next stop. The line is cut (and an error reported) past SOURCE_LINE_MAX
 // characters; a NUL byte is reported too, since it would end the line where it stands.
-void store_line(Assembler& as, char* line, const char* text, size_t length, bool plain, bool nul_seen) {
+void store_line(Assembler& as, char* line, const char* text, size_t length, bool plain, bool nul_seen, size_t tabs) {
   if (plain && length <= static_cast<size_t>(SOURCE_LINE_MAX)) {
     std::memcpy(line + SOURCE_TEXT, text, length);
     line[SOURCE_TEXT + length] = '\0';
@@ -245,6 +245,12 @@ void store_line(Assembler& as, char* line, const char* text, size_t length, bool
     const char* from = text;
     const char* end = text + length;
     for (; from < end && *from == '\t'; from++, col += 8) std::memcpy(line + col, "        ", 8);
+    if (static_cast<size_t>(from - text) == tabs) {
+      // indentation only, the usual line: the rest has no tab to look for
+      std::memcpy(line + col, from, static_cast<size_t>(end - from));
+      line[col + (end - from)] = '\0';
+      return;
+    }
     while (const char* tab = static_cast<const char*>(std::memchr(from, '\t', static_cast<size_t>(end - from)))) {
       std::memcpy(line + col, from, static_cast<size_t>(tab - from));
       col += static_cast<int>(tab - from);
@@ -345,6 +351,7 @@ int next_line(Assembler& as) {
     const char* end = text.data() + text.size();
     const char* stop = begin;
     bool plain = true;  // neither a tab nor a NUL
+    size_t tabs = 0;
     bool nul_seen = false;
     for (; stop < end; stop++) {
       // eight bytes at a time while none is a control byte up to '\r'; the lowest byte the
@@ -363,7 +370,7 @@ int next_line(Assembler& as) {
       const unsigned char c = static_cast<unsigned char>(*stop);
       if (c > '\r') continue;  // one test for nearly every character
       if (c == '\n' || c == '\r') break;
-      if (c == '\t') plain = false;
+      if (c == '\t') plain = false, tabs++;
       if (c == '\0') plain = false, nul_seen = true;
     }
     size_t p = static_cast<size_t>(stop - text.data());
@@ -377,8 +384,8 @@ int next_line(Assembler& as) {
       as.line.word = &text.words[level.line_number - 1];
       as.line.same_until = LINE_SIZE;
     }
-    show_line_number(level, line);
-    store_line(as, line, begin, static_cast<size_t>(stop - begin), plain, nul_seen);
+    if (as.listing.file) show_line_number(level, line);  // a report puts the number itself
+    store_line(as, line, begin, static_cast<size_t>(stop - begin), plain, nul_seen, tabs);
     return 0;
   }
 }
