@@ -48,8 +48,28 @@ class ByteArena {
   size_t small_ = 0;       // index of that block, when block_size_ is not 0
 };
 
+// Hands a container's memory out of an arena and never gives it back, for the tables a run
+// keeps to its end (one small allocation per included file was a fresh page every few files).
+template <typename T>
+struct ArenaAllocator {
+  using value_type = T;
+  ByteArena* arena;
+  explicit ArenaAllocator(ByteArena* a) : arena(a) {}
+  template <typename U>
+  ArenaAllocator(const ArenaAllocator<U>& other) : arena(other.arena) {}
+  T* allocate(size_t n) {
+    static_assert(alignof(T) <= 16, "the arena aligns to 16 bytes");
+    return reinterpret_cast<T*>(arena->allocate(n * sizeof(T)));
+  }
+  void deallocate(T*, size_t) {}
+  template <typename U>
+  bool operator==(const ArenaAllocator<U>& other) const {
+    return arena == other.arena;
+  }
+};
+
 // Records that keep their address until the run ends. The blocks double until they pass
-// 32 KB; the next ones are 2 MB in large pages, so that 100,000 symbols cost a few faults
+// 16 KB; the next ones are 2 MB in large pages, so that 100,000 symbols cost a few faults
 // rather than thousands.
 template <typename T>
 class RecordPool {
@@ -78,7 +98,7 @@ class RecordPool {
   static constexpr size_t BLOCK_MAX = size_t{2} << 20;
   void grow() {
     capacity_ = capacity_ == 0                          ? 64
-                : capacity_ * sizeof(T) < (size_t{32} << 10) ? 2 * capacity_
+                : capacity_ * sizeof(T) < (size_t{16} << 10) ? 2 * capacity_
                                                             : std::max<size_t>(capacity_, BLOCK_MAX / sizeof(T));
     blocks_.emplace_back(capacity_ * sizeof(T));
     blocks_.back().prefer_large_pages();

@@ -67,10 +67,15 @@ struct SourceState {
   std::array<std::string, 10> include_path;
   std::string library_dir;  // the shipped run-time library, searched last; empty: none
   std::vector<SourceLevel> stack;  // at most MAX_INCLUDE_DEPTH levels
-  std::unordered_set<FileIdentity, FileIdentityHash> opened;  // every file the run read, so no output replaces one
+  ByteArena text_memory;  // the texts, their lines' words and the two tables below
+  // every file the run read, so that no output replaces one
+  std::unordered_set<FileIdentity, FileIdentityHash, std::equal_to<FileIdentity>, ArenaAllocator<FileIdentity>> opened{
+      0, FileIdentityHash{}, std::equal_to<FileIdentity>{}, ArenaAllocator<FileIdentity>(&text_memory)};
   // Include files by the name they were opened with: the second pass reads the same text.
-  std::unordered_map<std::string, SourceText> texts;  // a node's value keeps its address
-  ByteArena text_memory;
+  using NamedText = std::pair<const std::string, SourceText>;
+  std::unordered_map<std::string, SourceText, std::hash<std::string>, std::equal_to<std::string>,
+                     ArenaAllocator<NamedText>>
+      texts{0, std::hash<std::string>{}, std::equal_to<std::string>{}, ArenaAllocator<NamedText>(&text_memory)};  // a node's value keeps its address
   SourceLimits limits;
   long lines_read = 0;
   long includes_opened = 0;
