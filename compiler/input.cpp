@@ -279,18 +279,18 @@ void skip_blanks(Compiler& c) {
 
 void out_char(Compiler& c, int ch) {
   if (ch == 0 || !c.input.output_open) return;
-  c.input.output.push_back(static_cast<char>(ch));
+  c.output.put(static_cast<char>(ch));
 }
 
 void out_text(Compiler& c, std::string_view text) {
   if (!c.input.output_open) return;
   // A zero character is never written, also not from inside a text.
   if (std::memchr(text.data(), 0, text.size()) == nullptr) {
-    c.input.output.append(text);
+    c.output.write(text);
     return;
   }
   for (char ch : text)
-    if (ch != 0) c.input.output.push_back(ch);
+    if (ch != 0) c.output.put(ch);
 }
 
 void out_newline(Compiler& c) { out_char(c, '\n'); }

@@ -62,9 +62,8 @@ struct InputState {
   long lines_read = 0;
   long line_limit = 10'000'000;
   std::string file_name;  // the source file name from the command line
-  // The generated file is collected here and written out by the driver when complete.
+  // Writing into the generated file (Compiler::output) is on.
   bool output_open = false;
-  std::string output;
   std::string output_identity;  // of the existing file the output replaces; empty when none
 };
 

@@ -10,9 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "driver.h"
 
 namespace fs = std::filesystem;
 
@@ -271,6 +274,56 @@ TEST(Keldra, OutputFilesAreReplacedSafely) {
                 name.compare(name.size() - 2, 2, ".s") == 0 || name[0] == '.')
         << name;
   }
+}
+
+// The file is written as it is made, through a buffer far smaller than this one; what is
+// done to text already written (the start of main given the copy of initial values, the names
+// defined read back for the check of calls) must come out as the text made in memory does.
+TEST(Keldra, StreamedFileIsTheTextMadeInMemory) {
+  Sandbox s;
+  const fs::path work = s.sub("work"), lib = s.sub("lib");
+  write_file(lib / "library.names", "put_string 2 3\n");
+  std::string source = "#asm\n_early:\n\trts\n#endasm\nint table[3] = {1, 2, 3};\n"
+                       "main()\n{\n  early();\n  later();\n  missing();\n}\n";
+  for (int i = 0; i < 1500; ++i) {
+    const std::string n = std::to_string(i);
+    source += "f" + n + "(a)\nint a;\n{\n  int b;\n  b = a * " + n + " + table[a & 1];\n"
+              "  return b - " + n + ";\n}\n";
+  }
+  source += "#asm\n_later:\n\trts\n#endasm\nint last = 5;\n";
+  write_file(work / "big.c", source);
+  Outcome r = run(work, WRIGHT_KELDRA, {"keldra", "-S", "big.c"},
+                  {"SOURCE_DATE_EPOCH=1001498400", "PCE_INCLUDE=" + lib.string()});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string streamed = read_file(work / "big.s");
+
+  std::ostringstream out, err;
+  std::string in_memory;
+  keldra::RunEnv env;
+  env.out = &out;
+  env.err = &err;
+  env.now = 1001498400;
+  env.pce_include = lib.string();
+  env.has_pce_include = true;
+  env.read_source = [&](const std::string& name, std::string& text) {
+    text = source;
+    return name == "big.c";
+  };
+  env.write_output = [&](const std::string&, const std::string& text) {
+    in_memory = text;
+    return true;
+  };
+  EXPECT_EQ(keldra::run({"keldra", "-S", "big.c"}, env), 0);
+  EXPECT_EQ(r.out, out.str());
+  EXPECT_TRUE(streamed == in_memory) << streamed.size() << " bytes streamed, " << in_memory.size()
+                                     << " in memory";
+  // the case is the one meant: main near the start of a long text, one name undefined
+  EXPECT_GT(streamed.size(), 400'000u);
+  const size_t init = streamed.find("\tjsr\tinit_data\n");
+  EXPECT_LT(init, 4'000u);
+  EXPECT_EQ(streamed.find("\tjsr\tinit_data\n", init + 1), std::string::npos);
+  EXPECT_EQ(r.err, "big.c:10: warning: missing is not defined in this file (in C or #asm) nor in "
+                   "the library: check the name, or define it\n");
 }
 
 TEST(Keldra, AsmOnlyCompilesEveryFileAndStartsNothing) {
