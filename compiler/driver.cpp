@@ -56,7 +56,7 @@ void reset_file_state(Compiler& c) {
   c.calls = CallState{};
   c.diagnostics = DiagnosticState{};
   c.ctypes = CTypeState{};
-  // Declarations from #pragma belong to one file; the built-in ones are registered anew.
+  // Declarations from #pragma belong to one file; the built-in ones are entered anew.
   c.fastcall = FastcallState{};
 
   InputState& in = c.input;
@@ -217,7 +217,6 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
   RunEnv& env = *c.env;
   reset_file_state(c);
   enter_predefined_names(c);
-  register_builtin_fastcalls(c);
 
   InputState& in = c.input;
   std::string why;
