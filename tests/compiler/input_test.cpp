@@ -168,7 +168,7 @@ void open_include(Compiler& c, const std::string& name, const std::string& text)
   level.file.name = name;
   level.file.data = text;
   level.saved_line_no = c.input.src_line_no;
-  c.input.includes.push_back(level);
+  c.input.includes.push_back(std::move(level));
   c.input.src_line_no = 0;
 }
 
