@@ -28,9 +28,11 @@ namespace {
 bool read_piece(InputFile& f) {
   if (!f.fd.is_open()) return false;
   f.pos = 0;
-  f.data.resize(SOURCE_PIECE);
+  // no larger than the rest of the file: every page of the piece is touched to clear it
+  const size_t rest = f.expected > f.read_total ? f.expected - f.read_total + 1 : 0;
+  f.data.resize(std::clamp<size_t>(rest, 512, SOURCE_PIECE));
   ssize_t n;
-  while ((n = ::read(f.fd.get(), f.data.data(), SOURCE_PIECE)) < 0 && errno == EINTR) {
+  while ((n = ::read(f.fd.get(), f.data.data(), f.data.size())) < 0 && errno == EINTR) {
   }
   if (n < 0) f.error = std::strerror(errno);
   f.data.resize(n > 0 ? static_cast<size_t>(n) : 0);
@@ -102,6 +104,7 @@ LoadResult open_regular(FileHandle& fd, const struct stat& st, InputFile& file, 
     return LoadResult::REFUSED;
   }
   file.fd = std::move(fd);
+  file.expected = static_cast<size_t>(st.st_size);
   read_piece(file);
   if (!file.error.empty()) {
     why = file.error;
@@ -119,6 +122,7 @@ LoadResult load_source(const Compiler& c, const std::string& path, InputFile& fi
   file.data.clear();
   file.fd.reset();
   file.read_total = 0;
+  file.expected = 0;
   file.error.clear();
   why.clear();
   if (path.empty()) {

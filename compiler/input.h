@@ -48,6 +48,7 @@ struct InputFile {
   size_t pos = 0;
   FileHandle fd;  // open while pieces remain
   size_t read_total = 0;
+  size_t expected = 0;  // its size when opened
   std::string error;  // why the text ended before the file did; reported once
   bool at_end() const { return pos >= data.size() && !fd.is_open(); }
 };
