@@ -93,14 +93,14 @@ bool OutputFile::open(const std::string& name) {
   return true;
 }
 
-
-
 namespace {
 
-// The whole of data at offset; false on an error or the end of the file.
-bool read_at(int fd, char* data, size_t size, size_t offset) {
+// All `size` bytes at `offset` through pread or pwrite; false on an error or, reading, at the
+// end of the file.
+template <typename Byte, typename Io>
+bool whole_at(Io io, Byte* data, size_t size, size_t offset) {
   while (size > 0) {
-    const ssize_t n = ::pread(fd, data, size, static_cast<off_t>(offset));
+    const ssize_t n = io(data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
@@ -108,6 +108,11 @@ bool read_at(int fd, char* data, size_t size, size_t offset) {
     offset += static_cast<size_t>(n);
   }
   return true;
+}
+
+bool read_at(int fd, char* data, size_t size, size_t offset) {
+  return whole_at([fd](char* d, size_t n, off_t at) { return ::pread(fd, d, n, at); }, data,
+                  size, offset);
 }
 
 // Writes all of data to a device or a pipe.
@@ -124,15 +129,9 @@ bool write_all(int fd, std::string_view data) {
 }  // namespace
 
 bool OutputFile::write_at(const char* data, size_t size, size_t offset) {
-  while (size > 0) {
-    const ssize_t n = ::pwrite(fd_, data, size, static_cast<off_t>(offset));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-    offset += static_cast<size_t>(n);
-  }
-  return true;
+  const int fd = fd_;
+  return whole_at([fd](const char* d, size_t n, off_t at) { return ::pwrite(fd, d, n, at); },
+                  data, size, offset);
 }
 
 bool OutputFile::flush() {
