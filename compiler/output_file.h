@@ -30,12 +30,12 @@ class OutputFile {
   void open_in_memory() { discard(); }
 
   void write(std::string_view text) {
-    if (!buffer_ || text.size() > BUFFER_SIZE - used_) return write_slow(text);
+    if (in_memory_ || text.size() > BUFFER_SIZE - used_) return write_slow(text);
     std::memcpy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
   }
   void put(char ch) {
-    if (!buffer_ || used_ == BUFFER_SIZE) return write_slow(std::string_view(&ch, 1));
+    if (in_memory_ || used_ == BUFFER_SIZE) return write_slow(std::string_view(&ch, 1));
     buffer_[used_++] = ch;
   }
   // Bytes written so far.

@@ -70,10 +70,10 @@ void write_pieces(keldra::OutputFile& file, std::string& model, int seed) {
 
 TEST(OutputFile, TextGoesThroughTheBufferUnchanged) {
   const fs::path dir = temp_dir();
+  keldra::OutputFile file;  // a file, then in memory: nothing of the first stays
   for (const bool in_memory : {false, true}) {
     SCOPED_TRACE(in_memory ? "in memory" : "file");
     const fs::path name = dir / "x.s";
-    keldra::OutputFile file;
     if (in_memory) {
       file.open_in_memory();
     } else {
