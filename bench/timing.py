@@ -47,3 +47,17 @@ def measure(commands, cwd, runs, failed):
         best = total if best is None else min(best, total)
         best_cpu = cpu if best_cpu is None else min(best_cpu, cpu)
     return best, best_cpu, peak
+
+
+def peak_alone(args, cwd):
+    """Peak resident size (KB) of the command by itself, or None without /usr/bin/time. The
+    timer above starts programs from an interpreter, and the kernel counts the memory of the
+    process before its exec (10 MB and more of interpreter) into the program's peak; a small
+    C program in between keeps that below 2 MB."""
+    if not os.access('/usr/bin/time', os.X_OK):
+        return None
+    report = os.path.join(cwd, 'peak.log')
+    subprocess.run(['/usr/bin/time', '-f', '%M', '-o', report] + args, cwd=cwd,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+    with open(report) as f:
+        return int(f.read().split()[-1])

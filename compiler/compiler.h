@@ -15,6 +15,7 @@
 #include "graphics.h"
 #include "input.h"
 #include "lex.h"
+#include "output_file.h"
 #include "optimizer.h"
 #include "preproc.h"
 #include "statements.h"
@@ -42,6 +43,7 @@ struct Compiler {
   GraphicsState graphics;
   DiagnosticState diagnostics;
   CTypeState ctypes;
+  OutputFile output;  // the generated file of the source being compiled
 };
 
 }  // namespace keldra

@@ -234,13 +234,14 @@ void dump_initial_values(Compiler& c) {
       out_text(c, r.elem_type == TY_CHAR ? "\t.db\tlow(" + item + ")\n" : "\t.dw\t" + item + "\n");
   }
   out_text(c, "\t.dw\t0\n");
-  if (t.main_entry == std::string::npos || t.main_entry > c.input.output.size()) {
+  if (t.main_entry == std::string::npos || t.main_entry > c.output.size()) {
     warning_at_cursor(c, "initial values of globals are copied at the start of main, which this file "
                     "does not define");
     return;
   }
-  c.input.output.insert(t.main_entry,
-                        "\tldx\t#low(__init_table)\n\tlda\t#high(__init_table)\n\tjsr\tinit_data\n");
+  // A failure shows when the file is committed.
+  c.output.insert(t.main_entry,
+                  "\tldx\t#low(__init_table)\n\tlda\t#high(__init_table)\n\tjsr\tinit_data\n");
 }
 
 }  // namespace keldra

@@ -375,33 +375,28 @@ bool load_library_list(Compiler& c, std::string& text) {
   return false;
 }
 
-// Names the generated text defines: labels at the start of a line ("_name:", "_name" then a
-// blank, "_name=") and procedures (".proc _name"); C names carry the "_".
-std::set<std::string> defined_names(const std::string& text) {
-  std::set<std::string> out;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    size_t at = 0;
+// The name a line of the generated text defines, into `out`: a label at the start of the line
+// ("_name:", "_name" then a blank, "_name=") or a procedure (".proc _name"); C names carry
+// the "_".
+void add_defined_name(const std::string& line, std::set<std::string>& out) {
+  size_t at = 0;
+  while (at < line.size() && is_blank(line[at])) ++at;
+  const bool proc = line.compare(at, 5, ".proc") == 0 || line.compare(at, 5, ".PROC") == 0;
+  if (proc) {
+    at += 5;
     while (at < line.size() && is_blank(line[at])) ++at;
-    const bool proc = line.compare(at, 5, ".proc") == 0 || line.compare(at, 5, ".PROC") == 0;
-    if (proc) {
-      at += 5;
-      while (at < line.size() && is_blank(line[at])) ++at;
-    } else {
-      at = 0;
-    }
-    if (at + 1 >= line.size() || line[at] != '_') continue;
-    size_t end = at + 1;
-    while (end < line.size() && is_alnum(line[end] & 0x7f)) ++end;
-    if (end + 1 < line.size() && line[end] == '.' && is_digit(line[end + 1] & 0x7f))
-      while (++end < line.size() && is_digit(line[end] & 0x7f)) {
-      }
-    if (proc || end == line.size() || line[end] == ':' || is_blank(line[end]) ||
-        line[end] == '=' || line[end] == '\r')
-      out.insert(line.substr(at + 1, end - at - 1));
+  } else {
+    at = 0;
   }
-  return out;
+  if (at + 1 >= line.size() || line[at] != '_') return;
+  size_t end = at + 1;
+  while (end < line.size() && is_alnum(line[end] & 0x7f)) ++end;
+  if (end + 1 < line.size() && line[end] == '.' && is_digit(line[end + 1] & 0x7f))
+    while (++end < line.size() && is_digit(line[end] & 0x7f)) {
+    }
+  if (proc || end == line.size() || line[end] == ':' || is_blank(line[end]) ||
+      line[end] == '=' || line[end] == '\r')
+    out.insert(line.substr(at + 1, end - at - 1));
 }
 
 }  // namespace
@@ -455,7 +450,10 @@ void report_calls(Compiler& c) {
   std::string list;
   if (calls.empty() || !load_library_list(c, list)) return;
   const std::map<std::string, std::set<int>> library = library_entries(list);
-  const std::set<std::string> defined = defined_names(c.input.output);
+  // read back from the file written so far; unread, nothing can be told
+  std::set<std::string> defined;
+  if (!c.output.for_each_line([&](const std::string& line) { add_defined_name(line, defined); }))
+    return;
   for (const PendingCall& call : calls) {
     if (defined.count(call.entry)) continue;
     const auto entry = library.find(call.entry);

@@ -56,7 +56,7 @@ void reset_file_state(Compiler& c) {
   c.calls = CallState{};
   c.diagnostics = DiagnosticState{};
   c.ctypes = CTypeState{};
-  // Declarations from #pragma belong to one file; the built-in ones are registered anew.
+  // Declarations from #pragma belong to one file; the built-in ones are entered anew.
   c.fastcall = FastcallState{};
 
   InputState& in = c.input;
@@ -217,7 +217,6 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
   RunEnv& env = *c.env;
   reset_file_state(c);
   enter_predefined_names(c);
-  register_builtin_fastcalls(c);
 
   InputState& in = c.input;
   std::string why;
@@ -231,8 +230,10 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
     console_plain(c, "Open failure : " + out_name + ": it is the source file\n");
     return FileOutcome::STOP_RUN;
   }
-  OutputFile file;
-  if (!env.write_output && !file.open(out_name)) {
+  OutputFile& file = c.output;
+  if (env.write_output) {
+    file.open_in_memory();
+  } else if (!file.open(out_name)) {
     console_plain(c, "Open failure : " + out_name + "\n");
     return FileOutcome::STOP_RUN;
   }
@@ -240,9 +241,6 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
   in.file_name = name;
   in.main_open = true;
   in.output_open = true;
-  in.output.clear();
-  // The generated text runs to a few times the source; growing it step by step copies it often.
-  in.output.reserve(std::min<size_t>(in.main_file.data.size() * 4 + 4096, size_t{64} << 20));
 
   write_header(c);
   top_level_loop(c);
@@ -260,9 +258,8 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
   write_trailer(c);
   in.output_open = false;
 
-  const bool written = env.write_output ? env.write_output(out_name, in.output)
-                                        : file.commit(in.output);
-  in.output.clear();
+  const bool written = env.write_output ? env.write_output(out_name, file.text()) && file.commit()
+                                        : file.commit();
   if (!written) {
     // After the file's console line, which ends without a line feed.
     console_plain(c, "\nOpen failure : " + out_name + "\n");

@@ -1,6 +1,8 @@
 // Fastcall declarations: the table, #pragma and the built-in list.
 #include "fastcall.h"
 
+#include <string_view>
+
 #include "compiler.h"
 
 namespace keldra {
@@ -102,7 +104,7 @@ const char* const kBuiltins[] = {
     "fastcall random(word acc)",
 };
 
-unsigned hash_name(const std::string& name) {
+unsigned hash_name(std::string_view name) {
   unsigned h = 0;
   for (unsigned char ch : name) h = h * 31 + ch;
   return h & 0xFF;
@@ -144,9 +146,21 @@ void do_pragma(Compiler& c) {
   clear_line(c);
 }
 
-void register_builtin_fastcalls(Compiler& c) {
-  for (const char* text : kBuiltins) parse_pragma(c, text);
+namespace {
+
+// The built-in declarations whose names fall in this chain, in the order of the list.
+void enter_builtins(Compiler& c, unsigned chain) {
+  bool& entered = c.fastcall.builtins_entered[chain];
+  if (entered) return;
+  entered = true;  // before: entering one looks the chain up
+  constexpr std::string_view kWord = "fastcall ";
+  for (const char* text : kBuiltins) {
+    const std::string_view name = std::string_view(text + kWord.size());
+    if (hash_name(name.substr(0, name.find('('))) == chain) parse_pragma(c, text);
+  }
 }
+
+}  // namespace
 
 void parse_pragma(Compiler& c, const std::string& text) {
   Cursor in{text};
@@ -261,7 +275,9 @@ void declare_fastcall(Compiler& c, const std::string& text) {
 FastcallDecl* find_fastcall(Compiler& c, const std::string& name, int count, int* how_many) {
   int n = 0;
   FastcallDecl* first = nullptr;
-  for (FastcallDecl* d = c.fastcall.chains[hash_name(name)]; d; d = d->next) {
+  const unsigned chain = hash_name(name);
+  enter_builtins(c, chain);
+  for (FastcallDecl* d = c.fastcall.chains[chain]; d; d = d->next) {
     if (d->name != name) continue;
     if (count >= 0 && d->arg_count == count) return d;
     if (!first) first = d;

@@ -28,10 +28,12 @@ struct FastcallDecl {
 struct FastcallState {
   std::vector<std::unique_ptr<FastcallDecl>> storage;
   FastcallDecl* chains[256] = {};
+  // The built-in declarations of a chain are entered on its first use, ahead of any #pragma
+  // of their names: a program pays only for those it may call.
+  bool builtins_entered[256] = {};
 };
 
 void do_pragma(Compiler& c);
-void register_builtin_fastcalls(Compiler& c);
 void parse_pragma(Compiler& c, const std::string& text);
 void declare_fastcall(Compiler& c, const std::string& text);
 // count -1: the number of declarations of that name (returned through `how_many`).

@@ -16,7 +16,36 @@
 
 namespace keldra {
 
+void FileHandle::reset(int fd) {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = fd;
+}
+
 namespace {
+
+// The next piece of `f` into its data; false at the end of the file or on a failure (then
+// `f.error` says why).
+bool read_piece(InputFile& f) {
+  if (!f.fd.is_open()) return false;
+  f.pos = 0;
+  // no larger than the rest of the file: every page of the piece is touched to clear it
+  const size_t rest = f.expected > f.read_total ? f.expected - f.read_total + 1 : 0;
+  f.data.resize(std::clamp<size_t>(rest, 512, SOURCE_PIECE));
+  ssize_t n;
+  while ((n = ::read(f.fd.get(), f.data.data(), f.data.size())) < 0 && errno == EINTR) {
+  }
+  if (n < 0) f.error = std::strerror(errno);
+  f.data.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  f.read_total += f.data.size();
+  if (f.read_total > MAX_SOURCE_SIZE) {  // it grew while it was read
+    f.error = "it is too large, max. 64 MB";
+    f.data.clear();
+  }
+  if (f.data.empty()) f.fd.reset();
+  return !f.data.empty();
+}
+
+bool more(InputFile& f) { return f.pos < f.data.size() || read_piece(f); }
 
 // One physical line from `f` into `line`. True when the read stopped at the end of the file.
 // A carriage return, a line feed or the pair of both ends a line; NUL bytes are dropped and
@@ -25,7 +54,7 @@ namespace {
 bool read_physical_line(InputFile& f, std::string& line, bool& too_long, int& nuls) {
   too_long = false;
   nuls = 0;
-  while (f.pos < f.data.size()) {
+  while (more(f)) {
     // Ordinary characters up to the line end go in at once.
     size_t end = f.pos;
     const size_t room = MAX_LINE_LENGTH - std::min(line.size(), MAX_LINE_LENGTH);
@@ -37,11 +66,11 @@ bool read_physical_line(InputFile& f, std::string& line, bool& too_long, int& nu
     }
     line.append(f.data, f.pos, end - f.pos);
     f.pos = end;
-    if (f.pos >= f.data.size()) break;
+    if (f.pos >= f.data.size()) continue;  // the line goes on in the next piece
     const char ch = f.data[f.pos++];
     if (ch == '\n') return false;
     if (ch == '\r') {
-      if (f.pos < f.data.size() && f.data[f.pos] == '\n') ++f.pos;
+      if (more(f) && f.data[f.pos] == '\n') ++f.pos;
       return false;
     }
     if (ch == '\0') {
@@ -64,8 +93,8 @@ std::string identity_of(const struct stat& st) {
   return std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
 }
 
-// Reads at most MAX_SOURCE_SIZE bytes and one more, to see a file that grew meanwhile.
-LoadResult read_regular(int fd, const struct stat& st, InputFile& file, std::string& why) {
+// Keeps the file open and reads its first piece.
+LoadResult open_regular(FileHandle& fd, const struct stat& st, InputFile& file, std::string& why) {
   if (!S_ISREG(st.st_mode)) {
     why = S_ISDIR(st.st_mode) ? "it is a directory" : "it is not a regular file";
     return LoadResult::REFUSED;
@@ -74,22 +103,12 @@ LoadResult read_regular(int fd, const struct stat& st, InputFile& file, std::str
     why = "it is too large, max. 64 MB";
     return LoadResult::REFUSED;
   }
-  file.data.clear();
-  file.data.reserve(static_cast<size_t>(st.st_size));
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      why = std::strerror(errno);
-      return LoadResult::MISSING;
-    }
-    if (n == 0) break;
-    file.data.append(buf, static_cast<size_t>(n));
-    if (file.data.size() > MAX_SOURCE_SIZE) {
-      why = "it is too large, max. 64 MB";
-      return LoadResult::REFUSED;
-    }
+  file.fd = std::move(fd);
+  file.expected = static_cast<size_t>(st.st_size);
+  read_piece(file);
+  if (!file.error.empty()) {
+    why = file.error;
+    return LoadResult::MISSING;
   }
   file.identity = identity_of(st);
   return LoadResult::OK;
@@ -101,6 +120,10 @@ LoadResult load_source(const Compiler& c, const std::string& path, InputFile& fi
   file.name = path;
   file.pos = 0;
   file.data.clear();
+  file.fd.reset();
+  file.read_total = 0;
+  file.expected = 0;
+  file.error.clear();
   why.clear();
   if (path.empty()) {
     why = "no name";
@@ -119,19 +142,22 @@ LoadResult load_source(const Compiler& c, const std::string& path, InputFile& fi
     return LoadResult::OK;
   }
   // Not blocking: a pipe with no writer would keep the open waiting for ever.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
+  FileHandle fd;
+  fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.is_open()) {
     why = std::strerror(errno);
     return LoadResult::MISSING;
   }
   struct stat st {};
   LoadResult result = LoadResult::MISSING;
-  if (::fstat(fd, &st) != 0)
+  if (::fstat(fd.get(), &st) != 0)
     why = std::strerror(errno);
   else
-    result = read_regular(fd, st, file, why);
-  ::close(fd);
-  if (result != LoadResult::OK) file.data.clear();
+    result = open_regular(fd, st, file, why);
+  if (result != LoadResult::OK) {
+    file.data.clear();
+    file.fd.reset();
+  }
   return result;
 }
 
@@ -142,6 +168,17 @@ std::string file_identity(const Compiler& c, const std::string& path) {
 }
 
 bool main_at_end(const Compiler& c) { return c.input.main_at_end; }
+
+namespace {
+
+// A file that could not be read to its end ends there, with an error.
+void report_unread(Compiler& c, InputFile& f) {
+  if (f.error.empty()) return;
+  compile_error(c, "cannot read " + f.name + " to its end: " + f.error);
+  f.error.clear();
+}
+
+}  // namespace
 
 // Lines come from the innermost include file, else from a pushed-back line, else from the
 // main file; empty lines are skipped.
@@ -174,6 +211,7 @@ void read_line(Compiler& c) {
         }
         const bool eof = read_physical_line(in.main_file, in.src_line, too_long, nuls);
         ++in.src_line_no;
+        report_unread(c, in.main_file);
         // A last line without a line end is still a line; the end comes with the next read.
         if (eof && in.src_line.empty() && !too_long && nuls == 0) {
           in.main_at_end = true;
@@ -184,6 +222,7 @@ void read_line(Compiler& c) {
       IncludeLevel& level = in.includes.back();
       const bool eof = read_physical_line(level.file, in.src_line, too_long, nuls);
       ++in.src_line_no;
+      report_unread(c, level.file);
       if (eof && level.file.at_end()) level.finished = true;
     }
     if (++in.lines_read > in.line_limit && !in.stopped) {
@@ -279,18 +318,18 @@ void skip_blanks(Compiler& c) {
 
 void out_char(Compiler& c, int ch) {
   if (ch == 0 || !c.input.output_open) return;
-  c.input.output.push_back(static_cast<char>(ch));
+  c.output.put(static_cast<char>(ch));
 }
 
 void out_text(Compiler& c, std::string_view text) {
   if (!c.input.output_open) return;
   // A zero character is never written, also not from inside a text.
   if (std::memchr(text.data(), 0, text.size()) == nullptr) {
-    c.input.output.append(text);
+    c.output.write(text);
     return;
   }
   for (char ch : text)
-    if (ch != 0) c.input.output.push_back(ch);
+    if (ch != 0) c.output.put(ch);
 }
 
 void out_newline(Compiler& c) { out_char(c, '\n'); }

@@ -11,18 +11,46 @@ struct Compiler;
 
 // Lines of any practical length are kept whole; a longer one is cut here and reported.
 constexpr size_t MAX_LINE_LENGTH = 4095;
-// Sources and include files are read whole; anything larger is no source.
+// Sources and include files are read in pieces of this size; a file larger than the second
+// is no source.
+constexpr size_t SOURCE_PIECE = 64 * 1024;
 constexpr size_t MAX_SOURCE_SIZE = size_t{64} << 20;
 // A file that has this many errors is not read any further: the rest follows from them.
 constexpr int MAX_ERRORS_PER_FILE = 100;
 
-// A file being read: its whole text is loaded at open time.
+// An open file descriptor, closed with its holder.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  FileHandle(FileHandle&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  FileHandle& operator=(FileHandle&& other) noexcept {
+    if (this != &other) {
+      reset(other.fd_);
+      other.fd_ = -1;
+    }
+    return *this;
+  }
+  ~FileHandle() { reset(); }
+  void reset(int fd = -1);
+  int get() const { return fd_; }
+  bool is_open() const { return fd_ >= 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+// A file being read: the piece of its text at hand, the next read when it is used up (a text
+// from the run's stand-in is one piece).
 struct InputFile {
   std::string name;  // as opened, for messages
   std::string identity;  // the same for two names of one file
   std::string data;
   size_t pos = 0;
-  bool at_end() const { return pos >= data.size(); }
+  FileHandle fd;  // open while pieces remain
+  size_t read_total = 0;
+  size_t expected = 0;  // its size when opened
+  std::string error;  // why the text ended before the file did; reported once
+  bool at_end() const { return pos >= data.size() && !fd.is_open(); }
 };
 
 enum class LoadResult { OK, MISSING, REFUSED };
@@ -62,9 +90,8 @@ struct InputState {
   long lines_read = 0;
   long line_limit = 10'000'000;
   std::string file_name;  // the source file name from the command line
-  // The generated file is collected here and written out by the driver when complete.
+  // Writing into the generated file (Compiler::output) is on.
   bool output_open = false;
-  std::string output;
   std::string output_identity;  // of the existing file the output replaces; empty when none
 };
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +54,7 @@ bool OutputFile::open(const std::string& name) {
   const bool exists = ::stat(name.c_str(), &st) == 0;
   if (exists && S_ISDIR(st.st_mode)) return false;
   if (exists && !S_ISREG(st.st_mode)) {
-    // a device or a pipe cannot be replaced; it is written as it is
+    // a device or a pipe cannot be replaced; it is written as it is, once complete
     fd_ = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
     return fd_ >= 0;
   }
@@ -86,26 +87,137 @@ bool OutputFile::open(const std::string& name) {
   ::fchmod(fd, perms);
   fd_ = fd;
   temp_ = std::move(temp);
+  in_memory_ = false;
+  // pages of the buffer are touched only as far as the text fills it
+  if (!buffer_) buffer_.reset(new char[BUFFER_SIZE]);
   return true;
 }
 
-bool OutputFile::commit(const std::string& text) {
-  if (fd_ < 0) return false;
-  bool ok = true;
-  size_t done = 0;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+namespace {
+
+// All `size` bytes at `offset` through pread or pwrite; false on an error or, reading, at the
+// end of the file.
+template <typename Byte, typename Io>
+bool whole_at(Io io, Byte* data, size_t size, size_t offset) {
+  while (size > 0) {
+    const ssize_t n = io(data, size, static_cast<off_t>(offset));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<size_t>(n);
   }
+  return true;
+}
+
+bool read_at(int fd, char* data, size_t size, size_t offset) {
+  return whole_at([fd](char* d, size_t n, off_t at) { return ::pread(fd, d, n, at); }, data,
+                  size, offset);
+}
+
+// Writes all of data to a device or a pipe.
+bool write_all(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool OutputFile::write_at(const char* data, size_t size, size_t offset) {
+  const int fd = fd_;
+  return whole_at([fd](const char* d, size_t n, off_t at) { return ::pwrite(fd, d, n, at); },
+                  data, size, offset);
+}
+
+bool OutputFile::flush() {
+  if (failed_) return false;
+  if (used_ == 0) return true;
+  const bool ok = write_at(buffer_.get(), used_, written_);
+  if (ok) written_ += used_;
+  failed_ = !ok;
+  used_ = 0;
+  return ok;
+}
+
+void OutputFile::write_slow(std::string_view text) {
+  if (in_memory_) {
+    text_.append(text);
+    return;
+  }
+  if (!buffer_) return;
+  while (!text.empty()) {
+    if (used_ == BUFFER_SIZE && !flush()) return;
+    const size_t n = std::min(BUFFER_SIZE - used_, text.size());
+    std::memcpy(buffer_.get() + used_, text.data(), n);
+    used_ += n;
+    text.remove_prefix(n);
+  }
+}
+
+bool OutputFile::insert(size_t at, std::string_view text) {
+  if (in_memory_) {
+    if (at > text_.size()) return false;
+    text_.insert(at, text);
+    return true;
+  }
+  if (!buffer_ || !flush() || at > written_) return false;
+  // the text after `at` moves up, the last piece first, through the emptied buffer
+  for (size_t end = written_; end > at && !failed_;) {
+    const size_t n = std::min(BUFFER_SIZE, end - at);
+    end -= n;
+    failed_ = !read_at(fd_, buffer_.get(), n, end) || !write_at(buffer_.get(), n, end + text.size());
+  }
+  failed_ = failed_ || !write_at(text.data(), text.size(), at);
+  if (!failed_) written_ += text.size();
+  return !failed_;
+}
+
+bool OutputFile::for_each_line(const std::function<void(const std::string&)>& take) {
+  std::string line;
+  const auto feed = [&](std::string_view piece) {
+    for (size_t end; (end = piece.find('\n')) != std::string_view::npos;) {
+      line.append(piece.substr(0, end));
+      take(line);
+      line.clear();
+      piece.remove_prefix(end + 1);
+    }
+    line.append(piece);
+  };
+  if (in_memory_) {
+    feed(text_);
+  } else {
+    if (!buffer_ || !flush()) return false;
+    for (size_t at = 0; at < written_;) {
+      const size_t n = std::min(BUFFER_SIZE, written_ - at);
+      if (!read_at(fd_, buffer_.get(), n, at)) return false;
+      feed(std::string_view(buffer_.get(), n));
+      at += n;
+    }
+  }
+  if (!line.empty()) take(line);
+  return true;
+}
+
+bool OutputFile::commit() {
+  if (fd_ < 0) {  // kept in memory only
+    discard();
+    return true;
+  }
+  bool ok = in_memory_ ? write_all(fd_, text_) : flush();
   ok = ::close(fd_) == 0 && ok;
   fd_ = -1;
-  if (temp_.empty()) return ok;
-  if (ok) ok = std::rename(temp_.c_str(), final_.c_str()) == 0;
-  if (!ok) ::unlink(temp_.c_str());
-  forget_temp();
-  temp_.clear();
+  if (!temp_.empty()) {
+    if (ok) ok = std::rename(temp_.c_str(), final_.c_str()) == 0;
+    if (!ok) ::unlink(temp_.c_str());
+    forget_temp();
+    temp_.clear();
+  }
+  discard();
   return ok;
 }
 
@@ -115,6 +227,12 @@ void OutputFile::discard() {
   if (!temp_.empty()) ::unlink(temp_.c_str());
   forget_temp();
   temp_.clear();
+  in_memory_ = true;
+  failed_ = false;
+  used_ = 0;
+  written_ = 0;
+  text_.clear();
+  text_.shrink_to_fit();
 }
 
 }  // namespace keldra

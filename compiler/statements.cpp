@@ -617,7 +617,7 @@ void function_head(Compiler& c, const std::string& name, bool paren_read = false
   out_text(c, "\t.proc ");
   out_name(c, name);
   out_newline(c);
-  if (name == "main") c.ctypes.main_entry = c.input.output.size();
+  if (name == "main") c.ctypes.main_entry = c.output.size();
 
   cut_locals(c, 0);
   st.loops.clear();

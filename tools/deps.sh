@@ -3,7 +3,8 @@
 # Only acts as root; otherwise it names what is missing and lets the build try anyway.
 set -e
 need="g++ cmake make"
-[ "$1" = test ] && need="$need libgtest-dev cc65 mednafen xvfb xdotool python3-pil python3-numpy"
+# time gives bench/compiler.py the peak memory of keldra alone
+[ "$1" = test ] && need="$need libgtest-dev cc65 mednafen xvfb xdotool python3-pil python3-numpy time"
 missing=""
 for p in $need; do
   dpkg -s "$p" >/dev/null 2>&1 || missing="$missing $p"

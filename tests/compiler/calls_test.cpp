@@ -198,6 +198,16 @@ TEST(Calls, EveryFileStartsWithTheBuiltInDeclarationsOnly) {
   EXPECT_NE(r.outputs["b.s"].find("\t__stw\t_dx\n\t  call\t_cls.1\n"), std::string::npos);
 }
 
+TEST(Calls, APragmaBesideABuiltInDeclarationKeepsBoth) {
+  // the built-in ones are entered when their name is first looked up: here by the #pragma
+  auto r = compile_source("#pragma fastcall cls(word dx, word bx)\nmain()\n{\n  cls(1);\n"
+                          "  cls(1, 2);\n}\n");
+  EXPECT_EQ(r.status, 0) << r.console;
+  EXPECT_NE(r.generated.find("\t__stw\t_dx\n\t  call\t_cls.1\n"), std::string::npos);
+  EXPECT_NE(r.generated.find("\t__stw\t_bx\n\t  call\t_cls.2\n"), std::string::npos)
+      << r.generated;
+}
+
 TEST(Calls, WideSlotsThatDoNotFitAreRefused) {
   // seven slots used, a dword needs three more: the declaration is not registered
   auto r = compile_source(

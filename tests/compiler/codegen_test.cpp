@@ -18,8 +18,8 @@ struct Emitter {
     c.input.output_open = true;
   }
   std::string take() {
-    std::string s = c.input.output;
-    c.input.output.clear();
+    std::string s = c.output.text();
+    c.output.open_in_memory();
     return s;
   }
 };
@@ -286,7 +286,7 @@ TEST(CodeGen, LocalAddressRecordNamesItsSymbol) {
   c.input.output_open = true;
   c.codegen.sp_offset = -2;
   gen_local_address(c, local);
-  EXPECT_EQ(c.input.output, "\t__lea_s\t6\n");
+  EXPECT_EQ(c.output.text(), "\t__lea_s\t6\n");
 }
 
 TEST(CodeGen, AdjustStackOnlyWhenDepthDiffersAndFromCodeSegment) {

@@ -188,9 +188,9 @@ TEST(PseudoFunctions, NamePoolRunsOut) {
     keldra::address_pseudo_function(c, keldra::OPK_BANK);
   }
   // "_ab" fits below the limit; the longer names reach it.
-  EXPECT_EQ(c.input.output.find("\t__ldwi\tBANK(_ab)\n"), 0u) << c.input.output;
-  EXPECT_NE(c.input.output.find("out of memory"), std::string::npos);
-  EXPECT_EQ(c.input.output.find("BANK(_abcd"), std::string::npos);
+  EXPECT_EQ(c.output.text().find("\t__ldwi\tBANK(_ab)\n"), 0u) << c.output.text();
+  EXPECT_NE(c.output.text().find("out of memory"), std::string::npos);
+  EXPECT_EQ(c.output.text().find("BANK(_abcd"), std::string::npos);
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ TEST(ReadLine, SourceLinesCopiedAsCommentsOnlyInCMode) {
   read_line(r.c);
   r.c.input.c_mode = false;
   read_line(r.c);
-  EXPECT_EQ(r.c.input.output, ";a\n");
+  EXPECT_EQ(r.c.output.text(), ";a\n");
 }
 
 void open_include(Compiler& c, const std::string& name, const std::string& text) {
@@ -168,7 +168,7 @@ void open_include(Compiler& c, const std::string& name, const std::string& text)
   level.file.name = name;
   level.file.data = text;
   level.saved_line_no = c.input.src_line_no;
-  c.input.includes.push_back(level);
+  c.input.includes.push_back(std::move(level));
   c.input.src_line_no = 0;
 }
 
@@ -312,10 +312,10 @@ TEST(StatementChecks, SemicolonBracketAndEnd) {
   EXPECT_FALSE(end_of_statement(r.c));
   need_semicolon(r.c);
   EXPECT_EQ(r.c.input.errors_in_file, 1);
-  r.c.input.output.clear();
+  r.c.output.open_in_memory();
   need_bracket(r.c, ")");
   EXPECT_EQ(r.c.input.errors_in_file, 2);
-  const std::string& out = r.c.input.output;
+  const std::string& out = r.c.output.text();
   ASSERT_GE(out.size(), 3u);
   EXPECT_NE(out.find("******  missing bracket  ******\n;)\n"), std::string::npos) << out;
   Reader at_end("");
@@ -337,7 +337,7 @@ TEST(Output, Helpers) {
   out_hex(r.c, 0x1f, 4);
   out_hex(r.c, 255, 0);
   out_label(r.c, 7);
-  EXPECT_EQ(r.c.input.output, "a\t;_\n\tx\t.code\n_main-12$001F$FFLL7");
+  EXPECT_EQ(r.c.output.text(), "a\t;_\n\tx\t.code\n_main-12$001F$FFLL7");
   r.console.str("");
   console_text(r.c, "No errors");
   EXPECT_EQ(r.console.str(), "\nNo errors");
@@ -354,7 +354,7 @@ TEST(ErrorBlock, CaretUnderTheColumnWithTabsKept) {
       ";\t   \t   ^\n"
       ";******  undeclared variable  ******\n";
   EXPECT_EQ(r.console.str(), block);
-  EXPECT_EQ(r.c.input.output, block);
+  EXPECT_EQ(r.c.output.text(), block);
   EXPECT_EQ(r.c.input.errors_in_file, 1);
 }
 
@@ -373,7 +373,7 @@ TEST(ErrorBlock, WithoutOutputItIsAnUncountedInternalError) {
   compile_error(r.c, "illegal symbol name");
   EXPECT_EQ(r.console.str(), "internal error : illegal symbol name\n");
   EXPECT_EQ(r.c.input.errors_in_file, 0);
-  EXPECT_EQ(r.c.input.output, "");
+  EXPECT_EQ(r.c.output.text(), "");
 }
 
 }  // namespace

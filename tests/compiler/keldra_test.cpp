@@ -9,10 +9,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "driver.h"
+#include "input.h"
 
 namespace fs = std::filesystem;
 
@@ -270,6 +275,120 @@ TEST(Keldra, OutputFilesAreReplacedSafely) {
     EXPECT_TRUE(name.size() < 3 || name.compare(name.size() - 2, 2, ".c") == 0 ||
                 name.compare(name.size() - 2, 2, ".s") == 0 || name[0] == '.')
         << name;
+  }
+}
+
+// The same run in this process, through the stand-ins for files: each source is one piece of
+// text, the generated one is kept whole. The library list comes from `lib`.
+Outcome run_in_memory(const std::map<std::string, std::string>& files, const std::string& name,
+                      const fs::path& lib, std::string& generated) {
+  std::ostringstream out, err;
+  keldra::RunEnv env;
+  env.out = &out;
+  env.err = &err;
+  env.now = 1001498400;
+  env.pce_include = lib.string();
+  env.has_pce_include = true;
+  env.read_source = [&](const std::string& file, std::string& text) {
+    const auto it = files.find(file);
+    if (it != files.end()) text = it->second;
+    return it != files.end();
+  };
+  env.write_output = [&](const std::string&, const std::string& text) {
+    generated = text;
+    return true;
+  };
+  Outcome r;
+  r.status = keldra::run({"keldra", "-S", name}, env);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+// The file is written as it is made, through a buffer far smaller than this one; what is
+// done to text already written (the start of main given the copy of initial values, the names
+// defined read back for the check of calls) must come out as the text made in memory does.
+TEST(Keldra, StreamedFileIsTheTextMadeInMemory) {
+  Sandbox s;
+  const fs::path work = s.sub("work"), lib = s.sub("lib");
+  write_file(lib / "library.names", "put_string 2 3\n");
+  std::string source = "#asm\n_early:\n\trts\n#endasm\nint table[3] = {1, 2, 3};\n"
+                       "main()\n{\n  early();\n  later();\n  missing();\n}\n";
+  for (int i = 0; i < 1500; ++i) {
+    const std::string n = std::to_string(i);
+    source += "f" + n + "(a)\nint a;\n{\n  int b;\n  b = a * " + n + " + table[a & 1];\n"
+              "  return b - " + n + ";\n}\n";
+  }
+  source += "#asm\n_later:\n\trts\n#endasm\nint last = 5;\n";
+  write_file(work / "big.c", source);
+  Outcome r = run(work, WRIGHT_KELDRA, {"keldra", "-S", "big.c"},
+                  {"SOURCE_DATE_EPOCH=1001498400", "PCE_INCLUDE=" + lib.string()});
+  EXPECT_EQ(r.status, 0) << r.out;
+  const std::string streamed = read_file(work / "big.s");
+
+  std::string in_memory;
+  const Outcome m = run_in_memory({{"big.c", source}}, "big.c", lib, in_memory);
+  EXPECT_EQ(m.status, 0);
+  EXPECT_EQ(r.out, m.out);
+  EXPECT_TRUE(streamed == in_memory) << streamed.size() << " bytes streamed, " << in_memory.size()
+                                     << " in memory";
+  // the case is the one meant: main near the start of a long text, one name undefined
+  EXPECT_GT(streamed.size(), 400'000u);
+  const size_t init = streamed.find("\tjsr\tinit_data\n");
+  EXPECT_LT(init, 4'000u);
+  EXPECT_EQ(streamed.find("\tjsr\tinit_data\n", init + 1), std::string::npos);
+  EXPECT_EQ(r.err, "big.c:10: warning: missing is not defined in this file (in C or #asm) nor in "
+                   "the library: check the name, or define it\n");
+}
+
+// Sources are read in pieces: what falls on the boundary of two (a CR LF pair, a line too long,
+// NUL bytes, a line end) reads as it does from the whole text, in the main file and in an
+// include file.
+TEST(Keldra, SourcesReadInPiecesAreTheWholeText) {
+  constexpr size_t P = keldra::SOURCE_PIECE;
+  std::string text = "#asm\n";
+  int n = 0;
+  const auto fill_to = [&](size_t at) {  // ordinary lines of many lengths and line ends
+    static const char* const kEnds[] = {"\n", "\r\n", "\r"};
+    while (text.size() < at) {
+      std::string line = "\tlda\t#" + std::to_string(n % 256) + std::string(n % 60, ' ') + ";" +
+                         kEnds[n % 3];
+      ++n;
+      if (text.size() + line.size() > at) line = std::string(at - text.size() - 1, ';') + "\n";
+      text += line;
+    }
+  };
+  fill_to(P - 5);
+  text += "\tnop\r\n";  // CR last of one piece, LF first of the next
+  fill_to(2 * P - 2000);
+  text += ";" + std::string(5000, 'y') + "\n";
+  fill_to(3 * P - 2);
+  text += std::string("a\0\0b\n", 5);
+  fill_to(4 * P);  // a line end last of a piece
+  text += "\tclc\n";
+  fill_to(4 * P + 100);
+  text += "#endasm\nmain()\n{\n}\n";
+
+  Sandbox s;
+  const fs::path work = s.sub("work"), lib = s.sub("lib");
+  write_file(work / "part.h", text);
+  write_file(work / "whole.c", text);
+  write_file(work / "incl.c", "#include \"part.h\"\n");
+  for (const std::string name : {"whole.c", "incl.c"}) {
+    SCOPED_TRACE(name);
+    Outcome r = run(work, WRIGHT_KELDRA, {"keldra", "-S", name}, {"SOURCE_DATE_EPOCH=1001498400"});
+    std::string in_memory;
+    const Outcome m = run_in_memory({{"whole.c", text}, {"incl.c", "#include \"part.h\"\n"},
+                                     {"part.h", text}}, name, lib, in_memory);
+    EXPECT_EQ(r.status, m.status);
+    EXPECT_EQ(r.out, m.out);
+    const std::string streamed = read_file(work / (name.substr(0, name.size() - 1) + "s"));
+    EXPECT_TRUE(streamed == in_memory) << streamed.size() << " bytes read in pieces, "
+                                       << in_memory.size() << " whole";
+    EXPECT_NE(streamed.find("\tnop\n\t"), std::string::npos);
+    EXPECT_NE(streamed.find("\n\tclc\n"), std::string::npos);
+    EXPECT_NE(r.out.find("line too long"), std::string::npos);
+    EXPECT_NE(r.out.find("null character in line"), std::string::npos);
   }
 }
 

@@ -55,7 +55,7 @@ std::string through(const Seq& in, int level) {
   c.input.output_open = true;
   for (const auto& i : in) emit_ins(c, i);
   flush_queue(c);
-  return c.input.output;
+  return c.output.text();
 }
 
 // Pushed bytes at the end, and the frame slot (offset minus bytes pushed so far) of every

@@ -45,7 +45,7 @@ struct Reader {
     return all.empty() ? "" : all.front();
   }
   int errors() const { return c.input.errors_in_file; }
-  std::string output() const { return c.input.output; }
+  std::string output() const { return c.output.text(); }
 };
 
 struct RewriteCase {
