@@ -54,10 +54,14 @@ class Evaluator {
     e.expr_undefined = 0;
     e.expr_symbol = nullptr;
     e.expr_symbol_count = 0;
+    e.lone_number = false;
     char* line = as_.lb();
     p_ = line + pos;
     if (!continuation()) return 0;
-    if (!lone_number() && !scan()) return 0;
+    if (lone_number())
+      e.lone_number = !as_.listing.continued;
+    else if (!scan())
+      return 0;
     if (need_operand_ || depth_ != 0 || frames_ != 0) return syntax_error();
     while (op_sp_ > 0)
       if (!apply()) return 0;

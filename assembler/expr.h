@@ -18,6 +18,7 @@ struct ExprState {
   Symbol* expr_symbol = nullptr;
   int expr_symbol_count = 0;
   Symbol* self_reference = nullptr;  // the label of the line, when an expression used it
+  bool lone_number = false;  // the expression was one number, on its line
 };
 
 // 1 with expr_value set, 0 after a reported failure. `end` is ',', ';' or 0.

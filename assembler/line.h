@@ -24,7 +24,14 @@ struct LineWord {
   int16_t end = 0;  // column after the word
   int8_t found = 0;  // what lookup_instruction returned
   char extension = 0;
+  // The last operand, when it is one number (or A): what parse_operand read before its
+  // final-pass checks. operand_at 0: not known.
+  uint8_t post_increment = 0;
   const OpcodeEntry* row = nullptr;
+  int16_t operand_at = 0;
+  int16_t operand_end = 0;
+  uint32_t candidates = 0;
+  int32_t value = 0;
 };
 
 struct LineState {

@@ -325,6 +325,18 @@ uint32_t parse_operand(Assembler& as, int& pos, uint32_t accepted, char end) {
   op.preload = false;
   op.preload_value = 0;
   op.post_increment = 0;
+  // the line's last operand read before, when it was one number: only the checks again
+  LineWord* known = end == ';' ? as.line.word : nullptr;
+  if (known && known->operand_at == pos) {
+    op.value = known->value;
+    op.post_increment = known->post_increment;
+    if (known->candidates != AM_ACC && as.final_pass()) check_value(as, accepted, known->candidates);
+    pos = known->operand_end;
+    uint32_t mode = known->candidates & accepted;
+    return mode & (~mode + 1);
+  }
+  const int start = pos;
+  bool lone = true;
 
   const char* line = as.lb();
   skip_blanks(line, pos);
@@ -352,8 +364,10 @@ uint32_t parse_operand(Assembler& as, int& pos, uint32_t accepted, char end) {
     }
     if (!evaluate(as, pos, 0)) return 0;
     op.value = as.expr.expr_value;
+    lone = as.expr.lone_number;
     uint32_t suffix = read_suffix(as, pos);
     if (suffix == 0) return 0;
+    lone = lone && !op.preload;
     candidates = prefix & suffix;
     if (as.final_pass()) check_value(as, accepted, candidates);
   }
@@ -376,6 +390,14 @@ uint32_t parse_operand(Assembler& as, int& pos, uint32_t accepted, char end) {
     if (line[pos] != ';' && line[pos] != 0) {
       report_error(as, "Syntax error!");
       return 0;
+    }
+    // kept when every character read up to the end is the same the next time
+    if (known && lone && pos < as.line.same_until && as.line.same_until <= INT16_MAX) {
+      known->operand_at = static_cast<int16_t>(start);
+      known->operand_end = static_cast<int16_t>(pos);
+      known->candidates = candidates;
+      known->value = op.value;
+      known->post_increment = static_cast<uint8_t>(op.post_increment);
     }
   }
   return mode;

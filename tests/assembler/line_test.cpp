@@ -99,6 +99,30 @@ TEST(Line, WordsKeptOnlyWhereTheLineReadsTheSame) {
   EXPECT_TRUE(refused.reported("Unknown instruction!")) << refused.out;
 }
 
+// A line's last operand, when one number, is read once; the checks of the final pass still
+// run on it, and a macro body line keeps it only when no argument is part of it.
+TEST(Line, OperandsKeptOnlyWhereTheLineReadsTheSame) {
+  auto run = assemble(
+      "opnd\t.macro\n"
+      "\tlda #\\1\n"        // the operand is an argument
+      "\tlda <$1\\2\n"      // the operand ends in an argument
+      "\tlda.h #$1234\n"     // the same at every call, adjusted in the final pass
+      "\tasl a\n"
+      "\t.endm\n"
+      "\t.org $8000\n"
+      "\topnd 1, 0\n"
+      "\topnd 2\n"
+      "\tlda.l #$1234\n"
+      "\tsta <$20,x++\n");
+  EXPECT_EQ(run.out.find("error"), std::string::npos) << run.out;
+  EXPECT_EQ(image_bytes(run, 0, 23),
+            hex("A9 01 A5 10 A9 12 0A  A9 02 A5 01 A9 12 0A  A9 34 95 20 E8  FF FF FF FF"));
+  // the final pass's range checks, on numbers the first pass read
+  auto checked = assemble("\t.org $8000\n\tlda #$1234\n\tlda <$1234\n");
+  EXPECT_TRUE(checked.reported("Incorrect immediate value!")) << checked.out;
+  EXPECT_TRUE(checked.reported("Incorrect zero page address!")) << checked.out;
+}
+
 TEST(Line, InstructionsOnlyInCode) {
   auto run = assemble("\t.data\n\tnop\n");
   EXPECT_TRUE(run.reported("Instructions not allowed in this section!")) << run.out;

@@ -246,7 +246,9 @@ TEST(Keldra, OutputFilesAreReplacedSafely) {
   Outcome ro = run(work, WRIGHT_KELDRA, {"keldra", "-S", "ro.c"}, {});
   // Refused, or (as root, who may write it) replaced: it stays read-only either way.
   EXPECT_EQ(fs::status(work / "ro.s").permissions(), fs::perms::owner_read | fs::perms::group_read);
-  if (ro.status != 0) EXPECT_EQ(read_file(work / "ro.s"), "old\n");
+  if (ro.status != 0) {
+    EXPECT_EQ(read_file(work / "ro.s"), "old\n");
+  }
 
   write_file(work / "ln.c", "int a;\n");
   write_file(real / "target.s", "old\n");
