@@ -416,7 +416,9 @@ void do_bank(Assembler& as, int& pos) {
     pos++;
     std::string name;
     if (!read_string_arg(as, pos, name, BANK_NAME_MAX) || !check_line_end(as, pos)) return;
-    std::string& stored = as.rom.bank_names[bank];
+    auto& names = as.rom.bank_names;
+    if (names.size() <= static_cast<size_t>(bank)) names.resize(static_cast<size_t>(bank) + 1);
+    std::string& stored = names[static_cast<size_t>(bank)];
     if (!stored.empty() && !equal_ignore_case(stored, name)) {
       report_error(as, "Different bank names not allowed!");
       return;

@@ -439,7 +439,8 @@ void print_segment_report(Assembler& as) {
   for (int bank = 0; bank < banks; bank++) {
     const uint8_t* map = &rom.map[static_cast<size_t>(bank) * BANK_SIZE];
     const int used = static_cast<int>(std::count_if(map, map + BANK_SIZE, [](uint8_t m) { return m != 0xFF; }));
-    const char* name = rom.bank_names[static_cast<size_t>(bank)].c_str();
+    const size_t b = static_cast<size_t>(bank);
+    const char* name = b < rom.bank_names.size() ? rom.bank_names[b].c_str() : "";
     if (used != 0) {
       as.out << format("BANK %2X  %-23s    %4i/%4i\n", bank, name, used, BANK_SIZE - used);
       if (as.opt.segments == 2) print_bank_runs(as, map);

@@ -52,7 +52,7 @@ struct RomState {
   std::array<std::array<int, 256>, SECTION_COUNT> saved_page{};
   std::array<std::array<Symbol*, 256>, SECTION_COUNT> saved_scope{};
   int highest_bank = 0;
-  std::array<std::string, 256> bank_names;
+  std::vector<std::string> bank_names;  // by bank, as far as one was named; grown when named
   int zp_high = 1;
   int bss_high = 0x201;
 };

@@ -61,7 +61,7 @@ void SymbolIndex::insert(Symbol* symbol) {
     const PageBuffer old = std::move(memory_);
     const Slot* old_slots = reinterpret_cast<const Slot*>(old.data());
     const size_t old_count = slot_count_;
-    slot_count_ = old_count == 0 ? 1024 : old_count * 2;
+    slot_count_ = old_count == 0 ? 256 : old_count * 2;
     memory_ = PageBuffer(slot_count_ * sizeof(Slot), true);
     memory_.prefer_large_pages();
     Slot* slots = this->slots();
