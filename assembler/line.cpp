@@ -136,6 +136,23 @@ int lookup_instruction(Assembler& as, int& pos) {
   return len;
 }
 
+void keep_word(Assembler& as, int word, int name_end, int found, int pos) {
+  LineWord* known = as.line.word;
+  if (!known) return;
+  // kept when every character the scan read (up to the one that ended it) is the same the
+  // next time the line is read
+  const char* line = as.lb();
+  int read_to = std::max(name_end, pos);
+  if (found == -1)  // refused somewhere in the word: it read no further than the word's end
+    while (!word_end(line[read_to]) && read_to < as.line.same_until) read_to++;
+  if (read_to >= as.line.same_until || as.line.same_until > INT16_MAX) return;
+  known->at = static_cast<int16_t>(word);
+  known->end = static_cast<int16_t>(pos);
+  known->found = static_cast<int8_t>(found);
+  known->extension = as.line.extension;
+  known->row = found >= 0 ? as.line.current : nullptr;
+}
+
 bool names_instruction(const Assembler& as, std::string_view name) {
   if (name.size() > WORD_MAX) return false;
   char upper[16] = {};
@@ -242,18 +259,7 @@ void assemble_line(Assembler& as) {
     } else {
       found = lookup_instruction(as, pos);
     }
-    // kept when every character the scan read (up to the one that ended it) is the same the
-    // next time the line is read
-    int read_to = std::max(end, pos);
-    if (found == -1)  // refused somewhere in the word: it read no further than the word's end
-      while (!word_end(line[read_to]) && read_to < as.line.same_until) read_to++;
-    if (known && !labelled && read_to < as.line.same_until && as.line.same_until <= INT16_MAX) {
-      known->at = static_cast<int16_t>(word);
-      known->end = static_cast<int16_t>(pos);
-      known->found = static_cast<int8_t>(found);
-      known->extension = as.line.extension;
-      known->row = found >= 0 ? as.line.current : nullptr;
-    }
+    if (!labelled) keep_word(as, word, end, found, pos);
   }
 
   int location = as.rom.location_counter;

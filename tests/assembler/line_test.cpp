@@ -97,6 +97,22 @@ TEST(Line, WordsKeptOnlyWhereTheLineReadsTheSame) {
       "\tone\n"
       "\tone x\n");  // "nopx" is no instruction, though "nop" was one
   EXPECT_TRUE(refused.reported("Unknown instruction!")) << refused.out;
+  // the conditional check of a line takes the kept word too, in a body and in a source
+  auto chosen = assemble(
+      "pick\t.macro\n"
+      "\t.if \\1\n"
+      "\tinx\n"
+      "\t.else\n"
+      "\tiny\n"
+      "\t.endif\n"
+      "\t.endm\n"
+      "\t.org $8000\n"
+      "\tpick 1\n"
+      "\tpick 0\n"
+      "\tpick 1\n"
+      " .if 0\n lbl: .else\n .endif\n");
+  EXPECT_EQ(chosen.out.find("error"), std::string::npos) << chosen.out;
+  EXPECT_EQ(image_bytes(chosen, 0, 4), hex("E8 C8 E8 FF"));
 }
 
 // A line's last operand, when one number, is read once; the checks of the final pass still
