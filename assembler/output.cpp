@@ -1,5 +1,6 @@
 #include "output.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -248,13 +250,31 @@ bool OutputFile::open(const std::string& name, bool binary) {
   return true;
 }
 
+namespace {
+
+// Puts a finished temporary file in the place of `final`. Where a file is there, the two are
+// swapped and the old one removed: a rename over it makes ext4 write the new file's blocks
+// out at once (its guard for replacing by rename), a tenth of a millisecond for every output
+// of every build. Where swapping is not to be had, a plain rename.
+bool put_in_place(const std::string& temp, const std::string& final) {
+#ifdef RENAME_EXCHANGE
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temp.c_str());  // now the old file
+    return true;
+  }
+#endif
+  return std::rename(temp.c_str(), final.c_str()) == 0;
+}
+
+}  // namespace
+
 bool OutputFile::commit() {
   if (!file_) return false;
   bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
   ok = std::fclose(file_) == 0 && ok;
   file_ = nullptr;
   if (temp_.empty()) return ok;
-  if (ok) ok = std::rename(temp_.c_str(), final_.c_str()) == 0;
+  if (ok) ok = put_in_place(temp_, final_);
   if (!ok) ::unlink(temp_.c_str());
   temporaries::forget(temp_slot_);
   temp_slot_ = -1;

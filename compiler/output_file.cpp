@@ -203,6 +203,24 @@ bool OutputFile::for_each_line(const std::function<void(const std::string&)>& ta
   return true;
 }
 
+namespace {
+
+// Puts a finished temporary file in the place of `final`. Where a file is there, the two are
+// swapped and the old one removed: a rename over it makes ext4 write the new file's blocks
+// out at once (its guard for replacing by rename), a tenth of a millisecond for every output
+// of every build. Where swapping is not to be had, a plain rename.
+bool put_in_place(const std::string& temp, const std::string& final) {
+#ifdef RENAME_EXCHANGE
+  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, final.c_str(), RENAME_EXCHANGE) == 0) {
+    ::unlink(temp.c_str());  // now the old file
+    return true;
+  }
+#endif
+  return std::rename(temp.c_str(), final.c_str()) == 0;
+}
+
+}  // namespace
+
 bool OutputFile::commit() {
   if (fd_ < 0) {  // kept in memory only
     discard();
@@ -212,7 +230,7 @@ bool OutputFile::commit() {
   ok = ::close(fd_) == 0 && ok;
   fd_ = -1;
   if (!temp_.empty()) {
-    if (ok) ok = std::rename(temp_.c_str(), final_.c_str()) == 0;
+    if (ok) ok = put_in_place(temp_, final_);
     if (!ok) ::unlink(temp_.c_str());
     forget_temp();
     temp_.clear();

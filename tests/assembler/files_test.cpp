@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -86,6 +87,16 @@ TEST(Files, OutputsReplaceFilesWholeAndKeepLinks) {
   EXPECT_EQ(run.bytes("real.pce").size(), 8192u);
   EXPECT_EQ(fs::status(s.dir() / "real.pce").permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  // replaced again: another name of the old file keeps the old bytes, and the old file leaves
+  // nothing else behind
+  fs::create_hard_link(s.dir() / "real.pce", s.dir() / "kept.pce");
+  ASSERT_EQ(s.run({"-raw", "a.asm"}).status, 0);
+  EXPECT_EQ(run.bytes("kept.pce").size(), 8192u);
+  EXPECT_EQ(fs::hard_link_count(s.dir() / "real.pce"), 1u);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(s.dir())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"a.asm", "a.lst", "a.pce", "a.sym", "kept.pce", "real.pce"}));
   // writing to a device in place still works
   auto null = Scratch();
   null.write("b.asm", PROGRAM);
