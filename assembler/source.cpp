@@ -47,6 +47,9 @@ bool read_whole_file(int fd, size_t size, ByteArena& memory, SourceText& text) {
   size_t ends = 0;
   for (char end : {'\n', '\r'})
     for (const char* p = bytes; (p = static_cast<const char*>(std::memchr(p, end, static_cast<size_t>(bytes + have - p)))); p++) ends++;
+  // past a million lines (32 MB kept) a file is read without: 64 MB of empty lines would
+  // otherwise take 2 GB
+  if (ends >= SOURCE_WORDS_MAX) return true;
   text.word_count = ends + 1;
   text.words = reinterpret_cast<LineWord*>(memory.allocate(text.word_count * sizeof(LineWord)));
   std::uninitialized_value_construct_n(text.words, text.word_count);

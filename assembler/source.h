@@ -28,6 +28,8 @@ struct FileIdentityHash {
 
 // A source larger than this is refused: it would only be a mistake (or a device).
 constexpr int64_t SOURCE_FILE_MAX = 64 << 20;
+// Lines of a source file whose word scans are kept at most.
+constexpr size_t SOURCE_WORDS_MAX = size_t{1} << 20;
 // Characters of a source line that are kept; a longer line is reported.
 constexpr int SOURCE_LINE_MAX = 1023;
 
