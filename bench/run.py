@@ -19,7 +19,8 @@ symbol lookups rather than the macro expansions.
 
 With --peers it compares instead with the fast assemblers of Debian (64tass, acme, dasm) on
 the program shapes of shapes.py: the same program in each syntax, the same bytes out (checked),
-runs interleaved (one of each tool in turn), the minimum processor time of each tool counted,
+runs interleaved (one of each tool in turn, eleven rounds by default after an untimed one,
+with the programs flushed to disk first), the minimum processor time of each tool counted,
 and for each shape the ratio of the fastest peer's time to ours (above 1: we are faster).
 A peer that is not installed is skipped with a note; acme writes at most 64 KB and xa65 has a
 16-bit address space too, so acme runs only where the program fits and xa65 not at all.
@@ -302,6 +303,11 @@ def compare_peers(name, what, program, pcewright, runs, keep):
             continue
         tools[syntax] = command(program.write(work, syntax))
         outputs[syntax] = output
+    # the programs just written are flushed first, and each tool runs once untimed: writing
+    # them back and the first reads of a tool disturbed whichever shape came first
+    os.sync()
+    for syntax, command in tools.items():
+        run_once(command, work, assembler_failed if syntax == 'ours' else (lambda text: False))
     best = {}
     peak = 0
     for _ in range(runs):
@@ -336,7 +342,7 @@ def main_peers(opts):
     chosen = [s for s in shapes.SHAPES if not opts.shape or s[0] in opts.shape.split(',')]
     results = []
     for name, what, generate_shape in chosen:
-        results.append(compare_peers(name, what, generate_shape(opts.lines), opts.pcewright, opts.runs, opts.keep))
+        results.append(compare_peers(name, what, generate_shape(opts.lines), opts.pcewright, opts.runs or 11, opts.keep))
     print('\n| program shape | pcewright | fastest peer | ratio |\n|---|---|---|---|')
     for _, _, row in results:
         print(row)
@@ -350,7 +356,8 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument('--lines', type=int, default=100000)
-    parser.add_argument('--runs', type=int, default=5)
+    parser.add_argument('--runs', type=int, help='rounds of runs (default 5, with --peers 11: the minimum of a '
+                        'few millisecond runs needs more of them on a virtual machine)')
     parser.add_argument('--pcewright', default=os.path.join(here, '..', 'build', 'bin', 'pcewright'))
     parser.add_argument('--keep', help='generate into this directory and keep it')
     parser.add_argument('--check', action='store_true',
@@ -373,9 +380,9 @@ def main():
     t, last_bank = generate(opts.lines)
     inc_ours, inc_theirs = include_file()
     results = [compare('mixed', t, last_bank, {'bench_inc.asm': inc_ours, 'bench_inc.s': inc_theirs},
-                       pcewright, opts.runs, opts.keep)]
+                       pcewright, opts.runs or 5, opts.keep)]
     t, last_bank = generate_labels(opts.lines * 9 // 10)
-    results.append(compare('labels', t, last_bank, {}, pcewright, opts.runs, opts.keep))
+    results.append(compare('labels', t, last_bank, {}, pcewright, opts.runs or 5, opts.keep))
     if opts.check:
         bad = [f'{r:.1f}x, {m:.1f} MB' for r, m in results if r < 20 or m > 64]
         if bad:
