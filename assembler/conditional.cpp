@@ -30,21 +30,12 @@ bool conditional_line(Assembler& as) {
   LineState& ls = as.line;
   ls.looked_at = pos;
   if (const LineWord* known = ls.word; known && known->at == pos) {
-    // scanned before (an unlabelled line)
-    ls.looked_found = known->found;
-    if (known->found >= 0) {
-      ls.current = known->row;
-      ls.extension = known->extension;
-    }
-    pos = known->end;
+    ls.looked_found = take_word(ls, *known, pos);  // scanned before (an unlabelled line)
   } else {
     ls.looked_found = lookup_instruction(as, pos);
     // an indented line is labelled only by a name with a colon, and such a name is no word
-    int name_end = ls.looked_at;
-    if (!is_digit(line[name_end]))
-      while (is_name_char(line[name_end])) name_end++;
-    if (ls.looked_at > SOURCE_TEXT && line[name_end] != ':')
-      keep_word(as, ls.looked_at, name_end, ls.looked_found, pos);
+    const int end = name_end(line, ls.looked_at);
+    if (ls.looked_at > SOURCE_TEXT && line[end] != ':') keep_word(as, ls.looked_at, end, ls.looked_found, pos);
   }
   ls.looked_end = pos;
   if (ls.looked_found < 0 || ls.current->modes != DIRECTIVE_MODES) return false;

@@ -136,13 +136,29 @@ int lookup_instruction(Assembler& as, int& pos) {
   return len;
 }
 
-void keep_word(Assembler& as, int word, int name_end, int found, int pos) {
+int name_end(const char* line, int pos) {
+  int end = pos;
+  if (!is_digit(line[end]))
+    while (is_name_char(line[end])) end++;
+  return end;
+}
+
+int take_word(LineState& ls, const LineWord& kept, int& pos) {
+  if (kept.found >= 0) {
+    ls.current = kept.row;
+    ls.extension = kept.extension;
+  }
+  pos = kept.end;
+  return kept.found;
+}
+
+void keep_word(Assembler& as, int word, int word_name_end, int found, int pos) {
   LineWord* known = as.line.word;
   if (!known) return;
   // kept when every character the scan read (up to the one that ended it) is the same the
   // next time the line is read
   const char* line = as.lb();
-  int read_to = std::max(name_end, pos);
+  int read_to = std::max(word_name_end, pos);
   if (found == -1)  // refused somewhere in the word: it read no further than the word's end
     while (!word_end(line[read_to]) && read_to < as.line.same_until) read_to++;
   if (read_to >= as.line.same_until || as.line.same_until > INT16_MAX) return;
@@ -228,19 +244,12 @@ void assemble_line(Assembler& as) {
   if (known && known->at != 0) {
     // the line was scanned before: no label, and this word
     word = known->at;
-    pos = known->end;
-    found = known->found;
-    if (found >= 0) {
-      as.line.current = known->row;
-      as.line.extension = known->extension;
-    }
+    found = take_word(as.line, *known, pos);
   } else {
     // label = name at the first column, or an indented name followed by ':'
     while (pos + 8 <= LINE_SIZE && std::memcmp(line + pos, "        ", 8) == 0) pos += 8;  // a tab's blanks
     skip_blanks(line, pos);
-    int end = pos;
-    if (!is_digit(line[end]))
-      while (is_name_char(line[end])) end++;
+    const int end = name_end(line, pos);
     const bool labelled = end > pos && (pos == SOURCE_TEXT || line[end] == ':');
     if (labelled) {
       if (read_symbol_name(as, pos) != 0) {

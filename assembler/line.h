@@ -57,10 +57,15 @@ int name_hash(std::string_view name);
 void register_table(Assembler& as, std::span<const OpcodeEntry> rows);
 // Length of the instruction word, -1 when it is no instruction, -2 when there is no word.
 int lookup_instruction(Assembler& as, int& pos);
-// Keeps what the scan of an unlabelled line found (`word` where the word starts, `name_end`
+// Where the name at `pos` ends: `pos` itself when there is none or it starts with a digit.
+int name_end(const char* line, int pos);
+// What a kept scan found (lookup_instruction's result), with the row and extension it set;
+// `pos` moves past the word.
+int take_word(LineState& ls, const LineWord& kept, int& pos);
+// Keeps what the scan of an unlabelled line found (`word` where the word starts, `word_name_end`
 // where its name characters end, `found` and `pos` what lookup_instruction gave) for the next
 // time the line is read, where the line reads the same that far.
-void keep_word(Assembler& as, int word, int name_end, int found, int pos);
+void keep_word(Assembler& as, int word, int word_name_end, int found, int pos);
 // Whether `name`, in any case, names an instruction or a directive.
 bool names_instruction(const Assembler& as, std::string_view name);
 bool check_line_end(Assembler& as, int& pos);
