@@ -3,13 +3,14 @@
 and with cc65 -t pce -Oirs, each ROM run in mednafen, which shows the frames each kernel took (the
 program counts them itself: emulated frames, not host time) and its checksum.
 
-    bench/kernels.py [--bin build/bin] [--before OTHER_BIN] [--levels 0,1,2,3] [--keep DIR]
+    bench/kernels.py [--bin build/bin] [--before OTHER_BIN] [--levels 0,1,2,3] [--inline] [--keep DIR]
 
 Prints one row per kernel: frames and code bytes (the kernel's C functions, without either
 run-time library) for every build, and the ratios of -O2 to cc65. Fails when a checksum differs
 between builds. -O3 is left out while keldra writes for it the same text as for -O2 (or refuses
 it). --before OTHER_BIN adds the frames of -O2 built by another build's keldra, pcewright and
-library (e.g. the library of an earlier commit), and the speed-up. Needs cc65, ca65, ld65 and
+library (e.g. the library of an earlier commit), and the speed-up. --inline adds -O2 with the
+library's pushes and stack operators written out in place (keldra -DINLINE_STACK). Needs cc65, ca65, ld65 and
 mednafen with Xvfb and xdotool (see tests/console/README.md)."""
 import argparse
 import os
@@ -55,12 +56,13 @@ def run(argv, cwd):
     return r
 
 
-def keldra_text(bin_dir, work, level):
+def keldra_text(bin_dir, work, level, options=()):
     """The generated text of kernels.c at -O<level>, or None when keldra refuses the level."""
-    where = os.path.join(work, "O%d" % level)
+    where = os.path.join(work, "O%d%s" % (level, "".join(options)))
     os.makedirs(where, exist_ok=True)
     shutil.copy(os.path.join(HERE, "kernels", "kernels.c"), where)
-    r = subprocess.run([os.path.join(bin_dir, "keldra"), "-O%d" % level, "-S", "kernels.c"], cwd=where,
+    r = subprocess.run([os.path.join(bin_dir, "keldra"), "-O%d" % level, "-S"] + list(options) + ["kernels.c"],
+                       cwd=where,
                        env=rc.environment(), capture_output=True, text=True)
     path = os.path.join(where, "kernels.s")
     if r.returncode != 0 or not os.path.exists(path):
@@ -168,6 +170,7 @@ def main():
     ap.add_argument("--bin", default=os.path.join(ROOT, "build", "bin"))
     ap.add_argument("--before", help="another build's bin directory: its -O2 as a column of its own")
     ap.add_argument("--levels", default="0,1,2,3")
+    ap.add_argument("--inline", action="store_true", help="also -O2 with INLINE_STACK")
     ap.add_argument("--keep", help="build in this directory and keep it")
     args = ap.parse_args()
     args.bin = os.path.abspath(args.bin)
@@ -190,6 +193,10 @@ def main():
             texts[level] = body
             rom, sizes = keldra_build(args.bin, text)
             builds.append(("-O%d" % level, rom, sizes))
+        if args.inline:
+            text = keldra_text(args.bin, work, 2, ["-DINLINE_STACK"])
+            rom, sizes = keldra_build(args.bin, text)
+            builds.append(("-O2 inline", rom, sizes))
         if args.before:
             text = keldra_text(args.before, os.path.join(work, "before"), 2)
             rom, sizes = keldra_build(args.before, text)
@@ -218,7 +225,8 @@ def main():
 
     levels = [n for n in names if n.startswith("-O") and n != "-O2 before"]
     head = ["kernel"] + ["frames %s" % n for n in ["cc65"] + levels + (["-O2 before"] if args.before else [])]
-    head += ["-O2 / cc65 frames"] + (["speed-up of -O2"] if args.before else [])
+    faster = [n for n in ("-O2", "-O2 inline") if n in names] if args.before else []
+    head += ["-O2 / cc65 frames"] + ["speed-up of %s" % n for n in faster]
     head += ["bytes %s" % n for n in ["cc65"] + levels] + ["-O2 / cc65 bytes"]
     print("| " + " | ".join(head) + " |")
     print("|" + "---|" * len(head))
@@ -234,15 +242,13 @@ def main():
             totals[("b", n)] += size[n]
         row = [kernel] + [str(frames[n]) for n in ["cc65"] + levels + (["-O2 before"] if args.before else [])]
         row += [ratio(frames.get("-O2", 0), frames["cc65"])]
-        if args.before:
-            row += [ratio(frames["-O2 before"], frames.get("-O2", 0))]
+        row += [ratio(frames["-O2 before"], frames[n]) for n in faster]
         row += [str(size[n]) for n in ["cc65"] + levels] + [ratio(size.get("-O2", 0), size["cc65"])]
         print("| " + " | ".join(row) + " |")
     f, b = (lambda n: totals.get(("f", n), 0)), (lambda n: totals.get(("b", n), 0))
     row = ["**all %d**" % len(KERNELS)] + [str(f(n)) for n in ["cc65"] + levels + (["-O2 before"] if args.before else [])]
     row += ["**%s**" % ratio(f("-O2"), f("cc65"))]
-    if args.before:
-        row += ["**%s**" % ratio(f("-O2 before"), f("-O2"))]
+    row += ["**%s**" % ratio(f("-O2 before"), f(n)) for n in faster]
     row += [str(b(n)) for n in ["cc65"] + levels] + ["**%s**" % ratio(b("-O2"), b("cc65"))]
     print("| " + " | ".join(row) + " |")
     print("calibration (the same assembler loop in every program): " +

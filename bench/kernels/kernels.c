@@ -4,6 +4,11 @@
    and shows on row 3 on: frames at column 1, checksum at column 6; "DONE" on
    row 1 at the end. */
 
+#ifdef INLINE_STACK
+/* keldra -DINLINE_STACK: the library's pushes and stack operators in place */
+#asmdef INLINE_STACK 1
+#endif
+
 #ifdef __CC65__
 /* bench/kernels/cc65/: the glue that stands in for keldra's library */
 unsigned frame_count(void);
