@@ -10,9 +10,9 @@
 ; call and its return cost 14 cycles, more than they do. Pushes and the
 ; operators with the stack stay calls unless the program asks for them in place
 ; with `#asmdef INLINE_STACK 1` (C) or `INLINE_STACK = 1` before startup.asm: a
-; third faster, but the C code grows to about twice its size. A push checks
-; the stacks only when it takes the software stack into a new page (see
-; __stack_down).
+; fifth fewer frames, but the C code grows to about twice its size, and such a
+; push checks the stacks only when it takes the software stack into a new page
+; (see __stack_down).
 
 	.ifndef INLINE_STACK
 INLINE_STACK = 0

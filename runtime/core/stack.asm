@@ -4,7 +4,12 @@
 
 ; ---- software stack ---------------------------------------------------------------
 
-__pushw_r:				; push the primary; both bytes stay (the __pushw macro as a routine)
+__pushw_r:				; push the primary; both bytes stay
+	sxy				; calls nest through here: watch the hardware stack
+	tsx
+	cpx #HW_STACK_MIN
+	bcc __stack_overflow
+	sxy
 	ldy <__stack
 	cpy #2
 	bcs .same
@@ -20,10 +25,10 @@ __pushw_r:				; push the primary; both bytes stay (the __pushw macro as a routin
 	rts
 
 ; A push that takes the software stack into the page below comes here first: the
-; high byte of __stack goes down, then both stacks are checked. Pushes within a
-; page, and releases, check nothing; functions with locals check at their entry
-; (__reserve_y) and the vertical blank checks the hardware stack every frame.
-; Keeps A, X and Y.
+; high byte of __stack goes down, then both stacks are checked. Functions with
+; locals check both at their entry (__reserve_y), every push the hardware stack,
+; and the vertical blank the hardware stack every frame; pushes written out in
+; place (INLINE_STACK) check only here. Keeps A, X and Y.
 __stack_down:
 	dec <__stack+1
 __check_both:
@@ -35,15 +40,14 @@ __check_both:
 	ldx <__temp2
 	rts
 
-__drop2:				; release one word; A, X stay
-	ldy <__stack
-	iny
-	iny
-	sty <__stack
-	cpy #2
-	bcs .1
+__drop2:				; release one word; A, X and Y stay
+	inc <__stack
+	bne .1
 	inc <__stack+1
-.1:	rts
+.1:	inc <__stack
+	bne .2
+	inc <__stack+1
+.2:	rts
 
 __release4:
 	ldy #4
