@@ -5,6 +5,18 @@
 ; therefore read X. The software stack pointer __stack points at the last byte
 ; pushed and grows downwards. None of these macros needs a register saved
 ; around it: Y is scratch everywhere.
+;
+; The short forms (stack loads and stores, tests) are written out in place: a
+; call and its return cost 14 cycles, more than they do. Pushes and the
+; operators with the stack stay calls unless the program asks for them in place
+; with `#asmdef INLINE_STACK 1` (C) or `INLINE_STACK = 1` before startup.asm: a
+; fifth fewer frames, but the C code grows to about twice its size, and such a
+; push checks the stacks only when it takes the software stack into a new page
+; (see __stack_down).
+
+	.ifndef INLINE_STACK
+INLINE_STACK = 0
+	.endif
 
 ; zp_op OP,LOC: OP on a fixed location, with zero-page addressing when LOC is a
 ; constant that lies in the zero page (library registers are constants).
@@ -74,7 +86,10 @@ __ldwa	.macro			; primary = an address as it is (a table in the running bank)
 	.endm
 
 __ldwp	.macro			; primary = word at [__ptr]
-	jsr __ldwp_r
+	lda [__ptr]
+	tax
+	ldy #1
+	lda [__ptr],y
 	.endm
 
 __stw	.macro			; store the primary (low byte first: the VDC port wants that)
@@ -126,24 +141,70 @@ __subwi	.macro
 	.endif
 	.endm
 
-__addws	.macro
+__addws	.macro			; primary = popped word + primary
+	.if INLINE_STACK
+	sax
+	clc
+	adc [__stack]
+	sax
+	ldy #1
+	adc [__stack],y
+	__drop2i
+	.else
 	jsr __addws_r
+	.endif
 	.endm
 
 __subws	.macro			; primary = popped word - primary
+	.if INLINE_STACK
+	stx <__temp
+	sta <__temp+1
+	lda [__stack]
+	sec
+	sbc <__temp
+	tax
+	ldy #1
+	lda [__stack],y
+	sbc <__temp+1
+	__drop2i
+	.else
 	jsr __subws_r
+	.endif
 	.endm
 
 __orws	.macro
-	jsr __orws_r
+	__logws ora,__orws_r
 	.endm
 
 __eorws	.macro
-	jsr __eorws_r
+	__logws eor,__eorws_r
 	.endm
 
 __andws	.macro
-	jsr __andws_r
+	__logws and,__andws_r
+	.endm
+
+__logws	.macro			; primary = popped word \1 primary (\2: the same as a routine)
+	.if INLINE_STACK
+	sax
+	\1 [__stack]
+	sax
+	ldy #1
+	\1 [__stack],y
+	__drop2i
+	.else
+	jsr \2
+	.endif
+	.endm
+
+__drop2i	.macro			; release one word in place; A, X stay
+	ldy <__stack
+	iny
+	iny
+	sty <__stack
+	cpy #2
+	bcs *+4
+	inc <__stack+1
 	.endm
 
 __aslw	.macro
@@ -190,16 +251,13 @@ __addmi	.macro			; __stack += \1 (the second operand is always __stack)
 	.if (\1) = 2
 	jsr __drop2
 	.else
-	 .if ((\1) = 4) | ((\1) = 6)
-	jsr __release\1
-	 .else
 	 .if ((\1) > 0) & ((\1) < 256)
 	ldy #\1
 	jsr __release_y
 	 .else
 	  .if ((\1) < 0) & ((\1) > -256)
 	ldy #-(\1)
-	jsr __reserve_y
+	jsr __reserve_y			; checks both stacks
 	  .else
 	ldy #low(\1)
 	sty <__temp
@@ -207,16 +265,34 @@ __addmi	.macro			; __stack += \1 (the second operand is always __stack)
 	jsr __addmi_w
 	  .endif
 	 .endif
-	 .endif
 	.endif
 	.endm
 
-__pushw	.macro
+__pushw	.macro			; push the primary; both bytes stay
+	.if INLINE_STACK
+	ldy <__stack
+	cpy #2
+	bcs *+5
+	jsr __stack_down		; into the page below: checks the stacks
+	dey
+	dey
+	sty <__stack
+	sax
+	sta [__stack]
+	sax
+	ldy #1
+	sta [__stack],y
+	.else
 	jsr __pushw_r
+	.endif
 	.endm
 
 __popw	.macro			; drop one word, the primary stays
+	.if INLINE_STACK
+	__drop2i
+	.else
 	jsr __drop2
+	.endif
 	.endm
 
 __calls	.macro			; call through the address that lies \1 bytes up the stack
@@ -227,7 +303,9 @@ __calls	.macro			; call through the address that lies \1 bytes up the stack
 ; ---- tests and jumps ---------------------------------------------------------
 
 __tstw	.macro			; Z = (primary == 0); the primary stays
-	jsr __tstw_r
+	cpx #0
+	bne *+4
+	cmp #0
 	.endm
 
 __lbra	.macro
@@ -245,22 +323,19 @@ __lbne	.macro
 	.endm
 
 ; ---- stack-relative forms (offsets from __stack) -------------------------------
-; The common forms call a routine with the offset in Y (five bytes a use), or an
-; entry that loads Y itself for the offsets 0, 2, 4 and 6 (three bytes).
-; Offsets beyond one byte go through __lea_big and __ptr.
-
-__sy	.macro			; \1 = routine family, \2 = offset
-	.if ((\2) & 1) = 0 & (\2) < 8
-	jsr \1\2
-	.else
-	ldy #\2
-	jsr \1y
-	.endif
-	.endm
+; Offsets up to 255 are reached through [__stack],y in place; beyond one byte
+; they go through __lea_big and __ptr.
 
 __ldb_s	.macro
 	.if (\1) < 256
-	__sy __ldb_s,\1
+	 .if (\1) <> 0
+	ldy #\1
+	lda [__stack],y
+	 .else
+	lda [__stack]
+	 .endif
+	tax
+	cla
 	.else
 	__big_ptr \1
 	__ldbp
@@ -269,7 +344,17 @@ __ldb_s	.macro
 
 __ldw_s	.macro
 	.if (\1) < 255
-	__sy __ldw_s,\1
+	 .if (\1) <> 0
+	ldy #\1
+	lda [__stack],y
+	tax
+	iny
+	 .else
+	lda [__stack]
+	tax
+	ldy #1
+	 .endif
+	lda [__stack],y
 	.else
 	__big_ptr \1
 	__ldwp
@@ -312,7 +397,12 @@ __stb_s	.macro
 
 __stw_s	.macro
 	.if (\1) < 255
-	__sy __stw_s,\1
+	ldy #\1
+	sax
+	sta [__stack],y
+	sax
+	iny
+	sta [__stack],y
 	.else
 	pha
 	phx
@@ -337,7 +427,13 @@ __stwi_s	.macro			; word constant \1 to stack offset \2; primary = \1
 
 __addw_s	.macro			; primary += word at stack offset \1
 	.if (\1) < 255
-	__sy __addw_s,\1
+	ldy #\1
+	sax
+	clc
+	adc [__stack],y
+	sax
+	iny
+	adc [__stack],y
 	.else
 	pha
 	phx

@@ -4,16 +4,16 @@
 
 ; ---- operators: left operand popped, right operand in the primary ---------------------
 
-__addws_r:
+__addws_r:				; primary = popped word + primary
 	sax
 	clc
 	adc [__stack]
 	sax
 	ldy #1
 	adc [__stack],y
-	jmp __drop2
+	bra __drop2_fast
 
-__subws_r:
+__subws_r:				; primary = popped word - primary
 	stx <__temp
 	sta <__temp+1
 	lda [__stack]
@@ -23,7 +23,7 @@ __subws_r:
 	ldy #1
 	lda [__stack],y
 	sbc <__temp+1
-	jmp __drop2
+	bra __drop2_fast
 
 __orws_r:
 	sax
@@ -31,7 +31,7 @@ __orws_r:
 	sax
 	ldy #1
 	ora [__stack],y
-	jmp __drop2
+	bra __drop2_fast
 
 __eorws_r:
 	sax
@@ -39,7 +39,7 @@ __eorws_r:
 	sax
 	ldy #1
 	eor [__stack],y
-	jmp __drop2
+	bra __drop2_fast
 
 __andws_r:
 	sax
@@ -47,7 +47,15 @@ __andws_r:
 	sax
 	ldy #1
 	and [__stack],y
-	jmp __drop2
+__drop2_fast:				; __drop2 without the jump there
+	ldy <__stack
+	iny
+	iny
+	sty <__stack
+	cpy #2
+	bcs .1
+	inc <__stack+1
+.1:	rts
 
 __aslws_r:
 	pha
@@ -71,6 +79,133 @@ __negw_r:
 	adc #0
 	rts
 
+__pop_lr:				; __temp = popped left operand, __temp2 = right operand
+	stx <__temp2
+	sta <__temp2+1
+	lda [__stack]
+	sta <__temp
+	ldy #1
+	lda [__stack],y
+	sta <__temp+1
+	jmp __drop2
+
+; The comparisons pop the left operand and leave 0 or 1 in the primary. Each
+; works out its answer in the carry and ends in __cmp_c (carry set: 1) or
+; __cmp_nc (carry clear: 1), which release the left operand without touching
+; the carry. left - right: __cmp_lr; right - left: __cmp_rl, written out.
+__cmp_lr	.macro			; flags of left - right
+	stx <__temp2
+	sta <__temp2+1
+	lda [__stack]
+	cmp <__temp2
+	ldy #1
+	lda [__stack],y
+	sbc <__temp2+1
+	.endm
+__cmp_rl	.macro			; flags of right - left
+	sta <__temp2+1
+	txa
+	cmp [__stack]
+	ldy #1
+	lda <__temp2+1
+	sbc [__stack],y
+	.endm
+
+__cmp_nc:
+	ldy <__stack			; release the left operand (INY keeps the carry)
+	iny
+	bne .1
+	inc <__stack+1
+.1:	iny
+	bne .2
+	inc <__stack+1
+.2:	sty <__stack
+	cla
+	bcs .0
+	ldx #1
+	rts
+.0:	clx
+	rts
+
+__cmp_c:
+	ldy <__stack
+	iny
+	bne .1
+	inc <__stack+1
+.1:	iny
+	bne .2
+	inc <__stack+1
+.2:	sty <__stack
+	cla
+	bcc .0
+	ldx #1
+	rts
+.0:	clx
+	rts
+
+eq:	sta <__temp2+1
+	txa
+	cmp [__stack]
+	bne .no
+	ldy #1
+	lda <__temp2+1
+	cmp [__stack],y
+	bne .no
+	jmp __cmp_c			; equal: the carry is set
+.no:	clc
+	jmp __cmp_c
+
+ne:	sta <__temp2+1
+	txa
+	cmp [__stack]
+	bne .no
+	ldy #1
+	lda <__temp2+1
+	cmp [__stack],y
+	bne .no
+	jmp __cmp_nc			; equal: the carry is set
+.no:	clc
+	jmp __cmp_nc
+
+; signed: N xor V is "less"; ASL puts it, or its opposite, into the carry
+lt:	__cmp_lr
+	bvc .1
+	eor #$80
+.1:	asl a
+	jmp __cmp_c
+ge:	__cmp_lr
+	bvs .1
+	eor #$80
+.1:	asl a
+	jmp __cmp_c
+gt:	__cmp_rl
+	bvc .1
+	eor #$80
+.1:	asl a
+	jmp __cmp_c
+le:	__cmp_rl
+	bvs .1
+	eor #$80
+.1:	asl a
+	jmp __cmp_c
+
+; unsigned: the carry of the subtraction
+ult:	__cmp_lr
+	jmp __cmp_nc
+uge:	__cmp_lr
+	jmp __cmp_c
+ugt:	__cmp_rl
+	jmp __cmp_nc
+ule:	__cmp_rl
+	jmp __cmp_c
+
+__ret1:	ldx #1
+	cla
+	rts
+__ret0:	clx
+	cla
+	rts
+
 __boolw_r:
 	stx <__temp
 	ora <__temp
@@ -83,128 +218,59 @@ __notw_r:
 	stx <__temp
 	ora <__temp
 	beq __ret1
-__ret0:	clx
-	cla
-	rts
-__ret1:	ldx #1
-	cla
-	rts
-
-__tstw_r:
-	cpx #0
-	bne .1
-	cmp #0
-.1:	rts
-
-__pop_lr:				; __temp = popped left operand, __temp2 = right operand
-	stx <__temp2
-	sta <__temp2+1
-	lda [__stack]
-	sta <__temp
-	ldy #1
-	lda [__stack],y
-	sta <__temp+1
-	jmp __drop2
-
-eq:	jsr __pop_lr			; leaves A = left high byte: reload the right's
-	cpx <__temp
-	bne __ret0
-	lda <__temp2+1
-	cmp <__temp+1
-	bne __ret0
-	bra __ret1
-
-ne:	jsr __pop_lr
-	cpx <__temp
-	bne __ret1
-	lda <__temp2+1
-	cmp <__temp+1
-	bne __ret1
 	bra __ret0
 
-; signed: N xor V of left - right, or of right - left
-__sub_lr:
-	lda <__temp
-	cmp <__temp2
-	lda <__temp+1
-	sbc <__temp2+1
-	bvc .1
-	eor #$80
-.1:	rts
-__sub_rl:
-	lda <__temp2
-	cmp <__temp
-	lda <__temp2+1
-	sbc <__temp+1
-	bvc .1
-	eor #$80
-.1:	rts
-
-lt:	jsr __pop_lr
-	jsr __sub_lr
-	bmi __ret1
-	bra __ret0
-ge:	jsr __pop_lr
-	jsr __sub_lr
-	bpl __ret1
-	bra __ret0
-gt:	jsr __pop_lr
-	jsr __sub_rl
-	bmi __ret1
-	bra __ret0
-le:	jsr __pop_lr
-	jsr __sub_rl
-	bpl __ret1
-	bra __ret0
-
-; unsigned: the carry of left - right, or of right - left
-ult:	jsr __pop_lr
-	jsr __sub_lr
-	bcc __uret1
-	bra __uret0
-uge:	jsr __pop_lr
-	jsr __sub_lr
-	bcs __uret1
-	bra __uret0
-ugt:	jsr __pop_lr
-	jsr __sub_rl
-	bcc __uret1
-	bra __uret0
-ule:	jsr __pop_lr
-	jsr __sub_rl
-	bcs __uret1
-	bra __uret0
-
-__uret0:	clx
-	cla
-	rts
-__uret1:	ldx #1
-	cla
-	rts
-
+; The multiplier is the operand with the smaller high byte, taken bit by bit from
+; its low end until no bit is left: a constant like 32 takes six rounds, not 16.
 smul:	jsr __pop_lr			; the low 16 bits are the same signed or not
-	stz <__rem
+	lda <__temp+1
+	cmp <__temp2+1
+	bcs .go				; the right one is the multiplier
+	ldx <__temp
+	ldy <__temp2
+	stx <__temp2
+	sty <__temp
+	ldy <__temp2+1
+	sta <__temp2+1
+	sty <__temp+1
+.go:	clx				; the product in X (low) and __rem+1
 	stz <__rem+1
-	ldy #16
-.loop:	asl <__rem
-	rol <__rem+1
+	lda <__temp2+1
+	bne .word
+.byte:	lsr <__temp2			; a multiplier below 256
+	bcc .bnext
+	txa
+	clc
+	adc <__temp
+	tax
+	lda <__rem+1
+	adc <__temp+1
+	sta <__rem+1
+	lda <__temp2
+.bnext:	beq .done			; Z: no bit left
 	asl <__temp
 	rol <__temp+1
+	bra .byte
+.word:	lsr <__temp2+1
+	ror <__temp2
 	bcc .next
-	lda <__rem
+	txa
 	clc
-	adc <__temp2
-	sta <__rem
+	adc <__temp
+	tax
 	lda <__rem+1
-	adc <__temp2+1
+	adc <__temp+1
 	sta <__rem+1
-.next:	dey
-	bne .loop
-	ldx <__rem
-	lda <__rem+1
+.next:	asl <__temp
+	rol <__temp+1
+	lda <__temp2+1
+	bne .word
+	bra .byte
+.done:	lda <__rem+1
 	rts
 
-; __temp / __temp2, both unsigned: quotient in __temp, remainder in __rem
+; __temp / __temp2, both unsigned: quotient in __temp, remainder in __rem. A
+; dividend below 256 takes eight rounds instead of 16.
 __udiv:
 	lda <__temp2
 	ora <__temp2+1
@@ -214,6 +280,12 @@ __udiv_go:
 	stz <__rem
 	stz <__rem+1
 	ldy #16
+	lda <__temp+1
+	bne .loop
+	lda <__temp			; its high byte is all zero bits: start past them
+	sta <__temp+1
+	stz <__temp
+	ldy #8
 .loop:	asl <__temp
 	rol <__temp+1
 	rol <__rem
@@ -231,7 +303,6 @@ __udiv_go:
 .next:	dey
 	bne .loop
 	rts
-
 ; Signed division truncates towards zero: the remainder takes the sign of the
 ; dividend, the quotient the sign of dividend xor divisor. __save = sign bits.
 __sdiv_prep:
@@ -276,25 +347,50 @@ smod:	jsr __sdiv_prep
 	jmp __negw_r
 .1:	rts
 
-; The shifts pop the left operand: X/A = left, Y = the count; carry set when the
-; count is 16 or more (every bit shifted out).
+; The shifts take the left operand off the stack into X/A and the count into Y;
+; carry set when the count is 16 or more (every bit shifted out), and then the
+; left operand's high byte is in __temp+1. Counts of 8 and more move a byte first.
 __shift_pop:
-	jsr __pop_lr
-	ldx <__temp
-	ldy <__temp2
-	lda <__temp2+1
+	cmp #0
 	bne .out
-	cpy #16
+	cpx #16
 	bcs .out
-	lda <__temp+1
+	stx <__temp2
+	ldy #1
+	lda [__stack],y
+	pha
+	lda [__stack]
+	tax
+	pla
+	ldy <__stack			; release the left operand
+	iny
+	iny
+	sty <__stack
+	cpy #2
+	bcs .1
+	inc <__stack+1
+.1:	ldy <__temp2
 	clc
 	rts
-.out:	sec
+.out:	ldy #1
+	lda [__stack],y
+	sta <__temp+1
+	jsr __drop2
+	sec
 	rts
 
 asl:	jsr __shift_pop			; left << right
 	bcs .zero
-	cpy #0
+	cpy #8
+	bcc .bits
+	pha				; a byte at once: Y -= 8 (the carry is set)
+	tya
+	sbc #8
+	tay
+	pla
+	txa
+	clx
+.bits:	cpy #0
 	beq .done
 .loop:	sax
 	asl a
@@ -309,7 +405,19 @@ asl:	jsr __shift_pop			; left << right
 
 asr:	jsr __shift_pop			; left >> right, the sign bit shifted in
 	bcs .fill
-	cpy #0
+	cpy #8
+	bcc .bits
+	pha
+	tya
+	sbc #8
+	tay
+	pla
+	tax
+	cmp #$80			; the sign fills the high byte
+	cla
+	bcc .bits
+	dec a
+.bits:	cpy #0
 	beq .done
 .loop:	cmp #$80
 	ror a
@@ -341,7 +449,16 @@ umod:	jsr __pop_lr			; left % right, both unsigned: the remainder
 
 ushr:	jsr __shift_pop			; left >> right, zeros shifted in
 	bcs .zero
-	cpy #0
+	cpy #8
+	bcc .bits
+	pha
+	tya
+	sbc #8
+	tay
+	pla
+	tax
+	cla
+.bits:	cpy #0
 	beq .done
 .loop:	lsr a
 	sax

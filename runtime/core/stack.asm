@@ -5,28 +5,42 @@
 ; ---- software stack ---------------------------------------------------------------
 
 __pushw_r:				; push the primary; both bytes stay
-	sta <__temp
-	stx <__temp+1
-	tsx				; calls nest through here: watch the hardware stack
+	sxy				; calls nest through here: watch the hardware stack
+	tsx
 	cpx #HW_STACK_MIN
 	bcc __stack_overflow
-	lda <__stack
-	sec
-	sbc #2
-	sta <__stack
+	sxy
+	ldy <__stack
+	cpy #2
 	bcs .same
-	dec <__stack+1
-	jsr __check_stack
-.same:	lda <__temp
+	jsr __stack_down
+.same:	dey
+	dey
+	sty <__stack
+	sax
+	sta [__stack]
+	sax
 	ldy #1
 	sta [__stack],y
-	lda <__temp+1
-	sta [__stack]
-	tax
-	lda <__temp
 	rts
 
-__drop2:				; release one word; A, X stay
+; A push that takes the software stack into the page below comes here first: the
+; high byte of __stack goes down, then both stacks are checked. Functions with
+; locals check both at their entry (__reserve_y), every push the hardware stack,
+; and the vertical blank the hardware stack every frame; pushes written out in
+; place (INLINE_STACK) check only here. Keeps A, X and Y.
+__stack_down:
+	dec <__stack+1
+__check_both:
+	jsr __check_stack
+	stx <__temp2			; calls nest through here: watch the hardware stack
+	tsx
+	cpx #HW_STACK_MIN
+	bcc __stack_overflow
+	ldx <__temp2
+	rts
+
+__drop2:				; release one word; A, X and Y stay
 	inc <__stack
 	bne .1
 	inc <__stack+1
@@ -35,9 +49,6 @@ __drop2:				; release one word; A, X stay
 	inc <__stack+1
 .2:	rts
 
-__release6:
-	ldy #6
-	bra __release_y
 __release4:
 	ldy #4
 __release_y:				; release Y bytes; A, X stay
@@ -51,7 +62,7 @@ __release_y:				; release Y bytes; A, X stay
 .1:	pla
 	rts
 
-__reserve_y:				; take Y bytes; A, X stay
+__reserve_y:				; take Y bytes and check both stacks; A, X stay
 	pha
 	sty <__temp
 	lda <__stack
@@ -60,9 +71,8 @@ __reserve_y:				; take Y bytes; A, X stay
 	sta <__stack
 	bcs .1
 	dec <__stack+1
-	jsr __check_stack
 .1:	pla
-	rts
+	bra __check_both
 
 __addmi_w:				; __stack += Y:__temp; A, X stay
 	pha
@@ -159,80 +169,6 @@ __calls_r:				; call the function value at __stack+Y, then drop it
 	jmp __drop2
 .go:	jmp [__fcall]
 
-__ldb_s6:
-	ldy #6
-	bra __ldb_sy
-__ldb_s4:
-	ldy #4
-	bra __ldb_sy
-__ldb_s2:
-	ldy #2
-	bra __ldb_sy
-__ldb_s0:
-	cly
-__ldb_sy:				; primary = byte at __stack+Y
-	lda [__stack],y
-	tax
-	cla
-	rts
-
-__ldw_s6:
-	ldy #6
-	bra __ldw_sy
-__ldw_s4:
-	ldy #4
-	bra __ldw_sy
-__ldw_s2:
-	ldy #2
-	bra __ldw_sy
-__ldw_s0:
-	cly
-__ldw_sy:				; primary = word at __stack+Y
-	lda [__stack],y
-	tax
-	iny
-	lda [__stack],y
-	rts
-
-__stw_s6:
-	ldy #6
-	bra __stw_sy
-__stw_s4:
-	ldy #4
-	bra __stw_sy
-__stw_s2:
-	ldy #2
-	bra __stw_sy
-__stw_s0:
-	cly
-__stw_sy:				; word at __stack+Y = primary
-	sax
-	sta [__stack],y
-	sax
-	iny
-	sta [__stack],y
-	rts
-
-__addw_s6:
-	ldy #6
-	bra __addw_sy
-__addw_s4:
-	ldy #4
-	bra __addw_sy
-__addw_s2:
-	ldy #2
-	bra __addw_sy
-__addw_s0:
-	cly
-__addw_sy:				; primary += word at __stack+Y
-	sax
-	clc
-	adc [__stack],y
-	sax
-	iny
-	adc [__stack],y
-	rts
-
 __lea_s_r:				; primary = __stack + Y
 	tya
 	clc
@@ -278,13 +214,6 @@ __incw_ptr:				; word at [__ptr] += 1; A, X stay
 .1:	pla
 	rts
 
-__ldwp_r:				; primary = word at [__ptr]
-	lda [__ptr]
-	tax
-	ldy #1
-	lda [__ptr],y
-	rts
-
 __stw_ptr:				; word at [__ptr] = primary
 	sax
 	sta [__ptr]
@@ -312,15 +241,37 @@ __pop_ptr:				; __ptr = popped word; A, X stay
 	lda [__stack],y
 	sta <__ptr+1
 	pla
+	ldy <__stack
+	iny
+	iny
+	sty <__stack
+	cpy #2
+	bcs .1
+	inc <__stack+1
+.1:	rts
+
+__stbps_r:				; pop an address, store the primary's low byte there; A, X stay
+	pha
+	lda [__stack]
+	sta <__ptr
+	ldy #1
+	lda [__stack],y
+	sta <__ptr+1
+	txa
+	sta [__ptr]
+	pla
 	jmp __drop2
 
-__stbps_r:
-	jsr __pop_ptr
+__stwps_r:				; pop an address, store the primary there; A, X stay
+	pha
+	lda [__stack]
+	sta <__ptr
+	ldy #1
+	lda [__stack],y
+	sta <__ptr+1
+	pla
+	sta [__ptr],y
 	sax
 	sta [__ptr]
 	sax
-	rts
-
-__stwps_r:
-	jsr __pop_ptr
-	bra __stw_ptr
+	jmp __drop2

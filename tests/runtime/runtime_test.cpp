@@ -89,10 +89,13 @@ TEST(Runtime, MacrosChooseTheirAddressing) {
       {"\t__ldwi\t_g\n", "A2 ?? A9 25"},            // a data address stays as it is
       {"\t__ldwi\t_main\n", "A2 01 A9 00"},          // a function: offset 1 in the first C bank
       {"\t__addwi\t1\n", "E8 D0 01 1A"},
-      {"\t__ldw_s\t5\n", "A0 05 20 ?? ??"},          // offset in Y, then a routine
-      {"\t__ldw_s\t4\n", "20 ?? ??"},                // small even offsets: an entry of their own
+      {"\t__ldw_s\t5\n", "A0 05 B1 02 AA C8 B1 02"},  // in place through [__stack],y
+      {"\t__ldw_s\t0\n", "B2 02 AA A0 01 B1 02"},     // offset 0: the low byte through [__stack]
+      {"\t__ldb_s\t3\n", "A0 03 B1 02 AA 62"},
+      {"\t__tstw\n", "E0 00 D0 02 C9 00"},            // the high byte only when the low one is 0
+      {"\t__pushw\n", "20 ?? ??"},                    // a call unless INLINE_STACK
       {"\t__addmi\t-4,__stack\n", "A0 04 20 ?? ??"},
-      {"\t__addmi\t4,__stack\n", "20 ?? ??"},
+      {"\t__addmi\t4,__stack\n", "A0 04 20 ?? ??"},
       {"\t__stb_s\t2\n", "22 A0 02 91 02 22"},
       {"\t__lbeq\tLL9\nLL9:\n", "D0 03 4C 05 F0"},
       {"\t__phb\t1\n", "8A 48"},
