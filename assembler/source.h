@@ -79,6 +79,9 @@ struct SourceState {
                      ArenaAllocator<NamedText>>
       texts{0, std::hash<std::string>{}, std::equal_to<std::string>{}, ArenaAllocator<NamedText>(&text_memory)};  // a node's value keeps its address
   SourceLimits limits;
+  // A line the final pass placed without reading it: its text goes into the line buffer only
+  // when a report needs it (null: the buffer holds the current line).
+  const char* pending = nullptr;
   long lines_read = 0;
   long includes_opened = 0;
 };
@@ -102,6 +105,8 @@ int push_source(Assembler& as, const std::string& name);
 int pop_source(Assembler& as);
 // 0 with a new line in line_buffer, -1 when there is none.
 int next_line(Assembler& as);
+// Puts the text of a line passed without reading (SourceState::pending) into the line buffer.
+void settle_line(Assembler& as);
 // Back to the start of the main file for the next pass.
 void rewind_source(Assembler& as);
 
