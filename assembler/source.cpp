@@ -77,7 +77,7 @@ int open_regular(const std::string& name, struct stat& st) {
 }
 
 void remember(Assembler& as, const struct stat& st) {
-  as.src.opened.insert({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+  as.src.opened.push_back({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
 }
 
 }  // namespace
@@ -129,7 +129,11 @@ struct SourceFile {
 FilePtr open_on_path(Assembler& as, const std::string& name, const char* mode) {
   FilePtr file = find_on_path<FilePtr>(as, name, [&](const std::string& n) { return open_regular(n, mode); });
   struct stat st {};
-  if (file && ::fstat(fileno(file.get()), &st) == 0) remember(as, st);
+  // a binary file may be read at every call of a macro: it is kept once
+  if (file && ::fstat(fileno(file.get()), &st) == 0 &&
+      std::find(as.src.opened.begin(), as.src.opened.end(),
+                FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}) == as.src.opened.end())
+    remember(as, st);
   return file;
 }
 
@@ -172,7 +176,12 @@ int push_source(Assembler& as, const std::string& given) {
     return 1;
   }
   SourceLevel level;
-  if (auto known = src.texts.find(name); known != src.texts.end()) {
+  const SourceState::NamedText* named = nullptr;
+  if (as.final_pass() && src.included_next < src.included.size() && src.included[src.included_next]->first == name) {
+    named = src.included[src.included_next++];
+    level.text = &named->second;
+  } else if (auto known = src.texts.find(name); known != src.texts.end()) {
+    named = &*known;
     level.text = &known->second;
   } else {
     SourceFile file = find_on_path<SourceFile>(as, name, [](const std::string& n) {
@@ -195,8 +204,10 @@ int push_source(Assembler& as, const std::string& given) {
     }
     SourceText text;
     if (!read_whole_file(file.fd, static_cast<size_t>(file.st.st_size), src.text_memory, text)) return -1;
-    level.text = &src.texts.emplace(name, text).first->second;
+    named = &*src.texts.emplace(name, text).first;
+    level.text = &named->second;
   }
+  if (!as.final_pass() && !src.stack.empty()) src.included.push_back(named);
   level.if_depth = as.cond.cond_depth;
   level.name = name;
   src.stack.push_back(std::move(level));
@@ -225,6 +236,7 @@ int pop_source(Assembler& as) {
 }
 
 void rewind_source(Assembler& as) {
+  as.src.included_next = 0;
   as.src.stack.resize(1);
   as.src.stack.front().pos = 0;
   as.src.stack.front().line_number = 0;
