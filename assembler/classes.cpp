@@ -29,11 +29,13 @@ bool valid_bit(Assembler& as, int32_t bit) {
 }  // namespace
 
 void encode_implied(Assembler& as, int& pos) {
-  check_line_end(as, pos);
+  const bool ends = check_line_end(as, pos);
   as.rom.location_counter += 1;
   if (as.final_pass()) {
     put_byte(as, as.line.line_loc, opcode(as));
     list_line(as);
+  } else if (ends) {
+    keep_bytes(as, opcode(as), 1, 0);
   }
 }
 

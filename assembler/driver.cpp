@@ -10,6 +10,7 @@
 #include "nes.h"
 #include "output.h"
 #include "pce.h"
+#include "replay.h"
 
 namespace wright {
 
@@ -181,8 +182,12 @@ void start_pass(Assembler& as, int pass) {
 }
 
 void run_pass(Assembler& as) {
-  while (next_line(as) >= 0) {
-    assemble_line(as);
+  for (;;) {
+    // the final pass passes a line the first pass learned whole without reading it
+    if (!as.final_pass() || !replay_line(as)) {
+      if (next_line(as) < 0) break;
+      assemble_line(as);
+    }
     if (as.rom.location_counter > BANK_SIZE) {
       if (as.proc.open_proc)
         report_fatal(as, "Proc : '" + as.proc.open_proc->name + "' is too large (code > 8KB)!");

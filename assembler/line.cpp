@@ -169,6 +169,32 @@ void keep_word(Assembler& as, int word, int word_name_end, int found, int pos) {
   known->row = found >= 0 ? as.line.current : nullptr;
 }
 
+void keep_bytes(Assembler& as, int opcode, int size, int32_t value) {
+  LineWord* known = as.line.word;
+  // the word kept for this row (so no label and no macro in its place), and nothing that
+  // made the line read otherwise: a continued line or an extension
+  if (!known || known->at == 0 || known->row != as.line.current || known->found < 0 || as.line.extension != 0 ||
+      as.listing.continued)
+    return;
+  known->opcode = static_cast<uint8_t>(opcode);
+  known->value = value;
+  known->size = static_cast<uint8_t>(size);
+}
+
+bool opens_or_closes_block(const Assembler& as, const char* p, const char* stop) {
+  char name[16] = {};
+  int len = 0;
+  for (; p < stop && !word_end(*p); p++) {
+    const unsigned char u = WORD_BYTES[static_cast<unsigned char>(*p)];
+    if (u == NOT_WORD || len == 15) return false;
+    name[len++] = static_cast<char>(u);
+  }
+  const OpcodeEntry* row = find_name(as.line, name);
+  if (!row || row->modes != DIRECTIVE_MODES) return false;
+  const int code = row->value;
+  return code == DIR_IF || code == DIR_IFDEF || code == DIR_IFNDEF || code == DIR_ELSE || code == DIR_ENDIF;
+}
+
 bool names_instruction(const Assembler& as, std::string_view name) {
   if (name.size() > WORD_MAX) return false;
   char upper[16] = {};

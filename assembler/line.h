@@ -27,11 +27,18 @@ struct LineWord {
   // The last operand, when it is one number (or A): what parse_operand read before its
   // final-pass checks. operand_at 0: not known.
   uint8_t post_increment = 0;
+  // The bytes of an unlabelled instruction whose operand is kept and passes its checks:
+  // `opcode`, then `size` - 1 bytes of `value` (size 0: none), then the post-increment.
+  // The final pass places them without reading the line.
+  uint8_t opcode = 0;
   const OpcodeEntry* row = nullptr;
   int16_t operand_at = 0;
   int16_t operand_end = 0;
   uint32_t candidates = 0;
   int32_t value = 0;
+  // A source line: how far its text and end reach (0: not known, a line with a NUL or too long)
+  uint16_t next = 0;
+  uint8_t size = 0;
 };
 
 struct LineState {
@@ -66,6 +73,13 @@ int take_word(LineState& ls, const LineWord& kept, int& pos);
 // where its name characters end, `found` and `pos` what lookup_instruction gave) for the next
 // time the line is read, where the line reads the same that far.
 void keep_word(Assembler& as, int word, int word_name_end, int found, int pos);
+// Keeps the bytes of the line's instruction (see LineWord) in the first pass, where the line's
+// word and operand were kept and nothing changed them.
+void keep_bytes(Assembler& as, int opcode, int size, int32_t value);
+// Whether the word at `p` (the first of a line, ending before `stop` at the latest) is IF,
+// IFDEF, IFNDEF, ELSE or ENDIF, dotted or not: a line of a skipped block that is none of
+// them is passed over unread.
+bool opens_or_closes_block(const Assembler& as, const char* p, const char* stop);
 // Whether `name`, in any case, names an instruction or a directive.
 bool names_instruction(const Assembler& as, std::string_view name);
 bool check_line_end(Assembler& as, int& pos);

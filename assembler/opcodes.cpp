@@ -267,6 +267,73 @@ uint32_t read_suffix(Assembler& as, int& pos) {
   return PLAIN_MODES;
 }
 
+// Each byte's value as a digit; 99 for a byte that is none.
+constexpr std::array<unsigned char, 256> DIGITS = [] {
+  std::array<unsigned char, 256> t{};
+  for (int c = 0; c < 256; c++)
+    t[static_cast<size_t>(c)] = c >= '0' && c <= '9'   ? static_cast<unsigned char>(c - '0')
+                                : c >= 'a' && c <= 'f' ? static_cast<unsigned char>(c - 'a' + 10)
+                                : c >= 'A' && c <= 'F' ? static_cast<unsigned char>(c - 'A' + 10)
+                                                       : 99;
+  return t;
+}();
+
+// The common operand, read without the evaluator: a number that is all of its expression
+// ("$" and hex digits, "0x" and hex digits, or decimal digits, followed by ',', ';', ']' or
+// the end), then "", ",X", ",Y", "]", ",X]" or "],Y" and blanks up to the statement's end.
+// Returns the suffix's modes, with `value` read and `pos` at the end; 0, with nothing read,
+// for any other form, which evaluate and read_suffix then take whole.
+uint32_t quick_operand(const char* line, int& pos, int32_t& value) {
+  const char* p = line + pos;
+  uint32_t base = 10;
+  if (*p == '$') {
+    base = 16;
+    p++;
+  } else if (!is_digit(*p)) {
+    return 0;
+  } else if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
+    base = 16;
+    p += 2;
+  }
+  uint32_t v = 0;
+  for (uint32_t d; (d = DIGITS[static_cast<unsigned char>(*p)]) < base; p++) v = v * base + d;
+  uint32_t modes;
+  auto is = [](char c, char lower) { return (c | 0x20) == lower; };
+  switch (*p) {
+    case '\0':
+    case ';':
+      modes = PLAIN_MODES;
+      break;
+    case ',':
+      if (is(p[1], 'x') && p[2] == ']') {
+        modes = AM_ZPG_X_IND | AM_ABS_X_IND;
+        p += 3;
+      } else if (is(p[1], 'x') || is(p[1], 'y')) {
+        modes = is(p[1], 'x') ? AM_ZPG_X | AM_ABS_X : AM_ZPG_Y | AM_ABS_Y;
+        p += 2;
+      } else {
+        return 0;
+      }
+      break;
+    case ']':
+      if (p[1] == ',' && is(p[2], 'y')) {
+        modes = AM_ZPG_IND_Y;
+        p += 3;
+      } else {
+        modes = AM_ZPG_IND | AM_ABS_IND;
+        p++;
+      }
+      break;
+    default:
+      return 0;
+  }
+  while (*p == ' ' || *p == '\t') p++;
+  if (*p != ';' && *p != '\0') return 0;
+  value = static_cast<int32_t>(v);
+  pos = static_cast<int>(p - line);
+  return modes;
+}
+
 // Checks and adjusts the operand value in the final pass; the instruction is still emitted.
 void check_value(Assembler& as, uint32_t accepted, uint32_t candidates) {
   OperandState& op = as.operand;
@@ -294,6 +361,18 @@ void check_value(Assembler& as, uint32_t accepted, uint32_t candidates) {
     }
     if (op.value < 0 || op.value > 0xFFFF) report_error(as, "Incorrect absolute address!");
   }
+}
+
+// Whether check_value passes a value without an extension: then the final pass need not see it.
+bool value_fits(const Assembler& as, uint32_t accepted, uint32_t candidates, int32_t value) {
+  if (candidates == AM_ACC) return true;
+  if (accepted & candidates & ZPG_MODES) {
+    const int32_t page = value & ~0xFF;
+    return page == 0 || page == as.profile->ram_base;
+  }
+  if (accepted & candidates & AM_IMM) return value >= -256 && value <= 255;
+  if (accepted & candidates & ABS_MODES) return value >= 0 && value <= 0xFFFF;
+  return true;
 }
 
 // The length of an instruction of the general class in `mode`, without preload or post-increment.
@@ -362,11 +441,25 @@ uint32_t parse_operand(Assembler& as, int& pos, uint32_t accepted, char end) {
       prefix = BRACKET_MODES;
       pos++;
     }
-    if (!evaluate(as, pos, 0)) return 0;
-    op.value = as.expr.expr_value;
-    lone = as.expr.lone_number;
-    uint32_t suffix = read_suffix(as, pos);
-    if (suffix == 0) return 0;
+    int32_t value;
+    uint32_t suffix = quick_operand(line, pos, value);
+    if (suffix != 0) {
+      // what evaluate leaves for a lone number
+      ExprState& e = as.expr;
+      e.expr_value = value;
+      e.expr_undefined = 0;
+      e.expr_symbol = nullptr;
+      e.expr_symbol_count = 0;
+      e.lone_number = !as.listing.continued;
+      op.value = value;
+      lone = e.lone_number;
+    } else {
+      if (!evaluate(as, pos, 0)) return 0;
+      op.value = as.expr.expr_value;
+      lone = as.expr.lone_number;
+      suffix = read_suffix(as, pos);
+      if (suffix == 0) return 0;
+    }
     lone = lone && !op.preload;
     candidates = prefix & suffix;
     if (as.final_pass()) check_value(as, accepted, candidates);
@@ -453,7 +546,12 @@ void encode_general(Assembler& as, int& pos) {
     if (write) put_byte(as, as.rom.location_counter, op.post_increment);
     as.rom.location_counter += 1;
   }
-  if (write) list_line(as);
+  if (write) {
+    list_line(as);
+  } else if (const LineWord* known = as.line.word; known && known->operand_at != 0 && known->operand_end == pos &&
+             !op.preload && value_fits(as, row.modes, known->candidates, op.value)) {
+    keep_bytes(as, opcode, length, op.value);
+  }
 }
 
 }  // namespace wright

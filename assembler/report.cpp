@@ -10,6 +10,7 @@ namespace wright {
 namespace {
 
 void print_report(Assembler& as, std::string_view message) {
+  settle_line(as);
   if (!as.src.stack.empty()) put_line_number(as.lb(), as.src.stack.back().line_number);
   int depth = as.depth();
   if (depth != as.report.header_depth && depth > 0) {

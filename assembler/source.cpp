@@ -77,7 +77,7 @@ int open_regular(const std::string& name, struct stat& st) {
 }
 
 void remember(Assembler& as, const struct stat& st) {
-  as.src.opened.insert({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
+  as.src.opened.push_back({static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)});
 }
 
 }  // namespace
@@ -129,7 +129,11 @@ struct SourceFile {
 FilePtr open_on_path(Assembler& as, const std::string& name, const char* mode) {
   FilePtr file = find_on_path<FilePtr>(as, name, [&](const std::string& n) { return open_regular(n, mode); });
   struct stat st {};
-  if (file && ::fstat(fileno(file.get()), &st) == 0) remember(as, st);
+  // a binary file may be read at every call of a macro: it is kept once
+  if (file && ::fstat(fileno(file.get()), &st) == 0 &&
+      std::find(as.src.opened.begin(), as.src.opened.end(),
+                FileIdentity{static_cast<uint64_t>(st.st_dev), static_cast<uint64_t>(st.st_ino)}) == as.src.opened.end())
+    remember(as, st);
   return file;
 }
 
@@ -172,7 +176,12 @@ int push_source(Assembler& as, const std::string& given) {
     return 1;
   }
   SourceLevel level;
-  if (auto known = src.texts.find(name); known != src.texts.end()) {
+  const SourceState::NamedText* named = nullptr;
+  if (as.final_pass() && src.included_next < src.included.size() && src.included[src.included_next]->first == name) {
+    named = src.included[src.included_next++];
+    level.text = &named->second;
+  } else if (auto known = src.texts.find(name); known != src.texts.end()) {
+    named = &*known;
     level.text = &known->second;
   } else {
     SourceFile file = find_on_path<SourceFile>(as, name, [](const std::string& n) {
@@ -195,8 +204,10 @@ int push_source(Assembler& as, const std::string& given) {
     }
     SourceText text;
     if (!read_whole_file(file.fd, static_cast<size_t>(file.st.st_size), src.text_memory, text)) return -1;
-    level.text = &src.texts.emplace(name, text).first->second;
+    named = &*src.texts.emplace(name, text).first;
+    level.text = &named->second;
   }
+  if (!as.final_pass() && !src.stack.empty()) src.included.push_back(named);
   level.if_depth = as.cond.cond_depth;
   level.name = name;
   src.stack.push_back(std::move(level));
@@ -225,6 +236,7 @@ int pop_source(Assembler& as) {
 }
 
 void rewind_source(Assembler& as) {
+  as.src.included_next = 0;
   as.src.stack.resize(1);
   as.src.stack.front().pos = 0;
   as.src.stack.front().line_number = 0;
@@ -235,7 +247,8 @@ namespace {
 // Copies the text of one source line (without its end) from column SOURCE_TEXT; tabs become
 // blanks up to the next stop. The line is cut (and an error reported) past SOURCE_LINE_MAX
 // characters; a NUL byte is reported too, since it would end the line where it stands.
-void store_line(Assembler& as, char* line, const char* text, size_t length, bool plain, bool nul_seen, size_t tabs) {
+// inlined into next_line, whose every line it stores
+[[gnu::always_inline]] inline void store_line(Assembler& as, char* line, const char* text, size_t length, bool plain, bool nul_seen, size_t tabs) {
   if (plain && length <= static_cast<size_t>(SOURCE_LINE_MAX)) {
     std::memcpy(line + SOURCE_TEXT, text, length);
     line[SOURCE_TEXT + length] = '\0';
@@ -316,15 +329,61 @@ bool passed_over(const Assembler& as, const char* begin, const char* stop, bool 
   while (p < stop && (*p == ' ' || *p == '\t')) p++;
   if (p == stop) return true;
   const char c = *p;
-  return c != '.' && c != 'i' && c != 'I' && c != 'e' && c != 'E';
+  return (c != '.' && c != 'i' && c != 'I' && c != 'e' && c != 'E') || !opens_or_closes_block(as, p, stop);
+}
+
+// Where the line at `begin` ends (at its '\n' or '\r', or at `end`), and what store_line needs.
+struct LineScan {
+  const char* stop;
+  bool plain = true;  // neither a tab nor a NUL
+  size_t tabs = 0;
+  bool nul_seen = false;
+};
+
+[[gnu::always_inline]] inline LineScan scan_line(const char* begin, const char* end) {
+  LineScan scan{begin};
+  const char*& stop = scan.stop;
+  for (; stop < end; stop++) {
+    // eight bytes at a time while none is a control byte up to '\r'; the lowest byte the
+    // test flags is exact, so the loop below resumes right at it
+    while (std::endian::native == std::endian::little && end - stop >= 8) {
+      uint64_t w;
+      std::memcpy(&w, stop, 8);
+      const uint64_t low = (w - 0x0E0E0E0E0E0E0E0Eull) & ~w & 0x8080808080808080ull;
+      if (low) {
+        stop += std::countr_zero(low) / 8;
+        break;
+      }
+      stop += 8;
+    }
+    if (stop == end) break;
+    const unsigned char c = static_cast<unsigned char>(*stop);
+    if (c > '\r') continue;  // one test for nearly every character
+    if (c == '\n' || c == '\r') break;
+    if (c == '\t') scan.plain = false, scan.tabs++;
+    if (c == '\0') scan.plain = false, scan.nul_seen = true;
+  }
+  return scan;
 }
 
 }  // namespace
+
+void settle_line(Assembler& as) {
+  const char* begin = as.src.pending;
+  if (!begin) return;
+  as.src.pending = nullptr;
+  const SourceText& text = *as.src.stack.back().text;
+  const LineScan scan = scan_line(begin, text.data() + text.size());
+  char* line = as.lb();
+  std::memset(line, ' ', SOURCE_TEXT);
+  store_line(as, line, begin, static_cast<size_t>(scan.stop - begin), scan.plain, scan.nul_seen, scan.tabs);
+}
 
 int next_line(Assembler& as) {
   char* line = as.lb();
   SourceState& src = as.src;
   as.line.word = nullptr;
+  src.pending = nullptr;
   for (;;) {
     // the prefix is blank; the text ends at its zero
     std::memset(line, ' ', SOURCE_TEXT);
@@ -351,44 +410,24 @@ int next_line(Assembler& as) {
     level.line_number++;
 
     const char* begin = text.data() + level.pos;
-    const char* end = text.data() + text.size();
-    const char* stop = begin;
-    bool plain = true;  // neither a tab nor a NUL
-    size_t tabs = 0;
-    bool nul_seen = false;
-    for (; stop < end; stop++) {
-      // eight bytes at a time while none is a control byte up to '\r'; the lowest byte the
-      // test flags is exact, so the loop below resumes right at it
-      while (std::endian::native == std::endian::little && end - stop >= 8) {
-        uint64_t w;
-        std::memcpy(&w, stop, 8);
-        const uint64_t low = (w - 0x0E0E0E0E0E0E0E0Eull) & ~w & 0x8080808080808080ull;
-        if (low) {
-          stop += std::countr_zero(low) / 8;
-          break;
-        }
-        stop += 8;
-      }
-      if (stop == end) break;
-      const unsigned char c = static_cast<unsigned char>(*stop);
-      if (c > '\r') continue;  // one test for nearly every character
-      if (c == '\n' || c == '\r') break;
-      if (c == '\t') plain = false, tabs++;
-      if (c == '\0') plain = false, nul_seen = true;
-    }
+    const LineScan scan = scan_line(begin, text.data() + text.size());
+    const char* stop = scan.stop;
     size_t p = static_cast<size_t>(stop - text.data());
     if (p < text.size()) {
       if (text[p] == '\r' && p + 1 < text.size() && text[p + 1] == '\n') p++;
       p++;
     }
+    LineWord* word = static_cast<size_t>(level.line_number) <= text.word_count ? &text.words[level.line_number - 1] : nullptr;
+    // where the next line starts, for the final pass to pass this one over without reading it
+    if (word && !scan.nul_seen && stop - begin <= SOURCE_LINE_MAX) word->next = static_cast<uint16_t>(p - level.pos);
     level.pos = p;
-    if (passed_over(as, begin, stop, nul_seen)) continue;
-    if (static_cast<size_t>(level.line_number) <= text.word_count) {
-      as.line.word = &text.words[level.line_number - 1];
+    if (passed_over(as, begin, stop, scan.nul_seen)) continue;
+    if (word) {
+      as.line.word = word;
       as.line.same_until = LINE_SIZE;
     }
     if (as.listing.file) show_line_number(level, line);  // a report puts the number itself
-    store_line(as, line, begin, static_cast<size_t>(stop - begin), plain, nul_seen, tabs);
+    store_line(as, line, begin, static_cast<size_t>(stop - begin), scan.plain, scan.nul_seen, scan.tabs);
     return 0;
   }
 }

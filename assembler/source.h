@@ -70,15 +70,22 @@ struct SourceState {
   std::string library_dir;  // the shipped run-time library, searched last; empty: none
   std::vector<SourceLevel> stack;  // at most MAX_INCLUDE_DEPTH levels
   ByteArena text_memory;  // the texts, their lines' words and the two tables below
-  // every file the run read, so that no output replaces one
-  std::unordered_set<FileIdentity, FileIdentityHash, std::equal_to<FileIdentity>, ArenaAllocator<FileIdentity>> opened{
-      0, FileIdentityHash{}, std::equal_to<FileIdentity>{}, ArenaAllocator<FileIdentity>(&text_memory)};
+  // every file the run read, so that no output replaces one (a file read twice is here twice:
+  // a set cost more than the few comparisons at the end)
+  std::vector<FileIdentity, ArenaAllocator<FileIdentity>> opened{ArenaAllocator<FileIdentity>(&text_memory)};
   // Include files by the name they were opened with: the second pass reads the same text.
   using NamedText = std::pair<const std::string, SourceText>;
   std::unordered_map<std::string, SourceText, std::hash<std::string>, std::equal_to<std::string>,
                      ArenaAllocator<NamedText>>
       texts{0, std::hash<std::string>{}, std::equal_to<std::string>{}, ArenaAllocator<NamedText>(&text_memory)};  // a node's value keeps its address
+  // The files the first pass included, in order: the final pass includes the same ones, mostly,
+  // and takes each from here rather than from the table.
+  std::vector<const NamedText*, ArenaAllocator<const NamedText*>> included{ArenaAllocator<const NamedText*>(&text_memory)};
+  size_t included_next = 0;
   SourceLimits limits;
+  // A line the final pass placed without reading it: its text goes into the line buffer only
+  // when a report needs it (null: the buffer holds the current line).
+  const char* pending = nullptr;
   long lines_read = 0;
   long includes_opened = 0;
 };
@@ -102,6 +109,8 @@ int push_source(Assembler& as, const std::string& name);
 int pop_source(Assembler& as);
 // 0 with a new line in line_buffer, -1 when there is none.
 int next_line(Assembler& as);
+// Puts the text of a line passed without reading (SourceState::pending) into the line buffer.
+void settle_line(Assembler& as);
 // Back to the start of the main file for the next pass.
 void rewind_source(Assembler& as);
 

@@ -341,8 +341,11 @@ def compare_peers(name, what, program, pcewright, runs, keep):
 def main_peers(opts):
     chosen = [s for s in shapes.SHAPES if not opts.shape or s[0] in opts.shape.split(',')]
     results = []
+    load = os.getloadavg()[0]
     for name, what, generate_shape in chosen:
         results.append(compare_peers(name, what, generate_shape(opts.lines), opts.pcewright, opts.runs or 11, opts.keep))
+    # times on a shared machine depend on what else runs: the load goes with them
+    print(f'\nload average {load:.1f} at the start, {os.getloadavg()[0]:.1f} at the end, on {os.cpu_count()} processors')
     print('\n| program shape | pcewright | fastest peer | ratio |\n|---|---|---|---|')
     for _, _, row in results:
         print(row)

@@ -209,6 +209,9 @@ TEST(Line, SkippedBlocks) {
       {"\t.if 0\n\t.db 1" + std::string(1, '\0') + "\n\t.endif\n", "NUL character in line!"},
       {"\t.if 0\n; " + std::string(1100, 'c') + "\n\t.endif\n", "Line too long!"},
       {"\t.if 0\n\tlda\n\n; c\n\t.endif\n\tbogus\n", "    7  "},
+      // words that start like a block's but are none pass over
+      {"\t.if 0\n\tinc $10\n\teor #1\nifx\tnop\n\t.ifdefx\n\tif.l 1\n\tendif;\n\t.db 2\n", nullptr},
+      {"\t.if 0\nelse_x\n\t.elsewhere\n\t.endif\n\t.db 2\n", nullptr},
   };
   for (const Case& c : cases) {
     auto run = assemble("\t.org $8000\n" + c.text);
@@ -219,6 +222,38 @@ TEST(Line, SkippedBlocks) {
     EXPECT_EQ(run.out.find("error"), std::string::npos) << c.text << run.out;
     EXPECT_EQ(image_bytes(run, 0, 2), hex("02 FF")) << c.text;
   }
+}
+
+// The final pass places the bytes of an instruction line the first pass learned whole without
+// reading it again: only where nothing has changed around it since.
+TEST(Line, FinalPassLinesLearnedInTheFirst) {
+  Scratch s;
+  s.write("three.asm", "\tnop\n\tnop\n\tnop\n");
+  struct Case {
+    const char* text;
+    const char* bytes;
+  } cases[] = {
+      // every kept form, a continued operand and extensions
+      {"\tlda \\\n\t\t$12\n\tinx\n\tsta <$20,x++\n\tasl a\n\tlda.h #$1234\n\tlda low_byte #$1234\n",
+       "AD 12 00 E8 95 20 E8 0A A9 12 A9 34 FF"},
+      // a macro named like the instruction, defined after a line that used the instruction
+      {"\tinx\ninx\t.macro\n\tnop\n\t.endm\n\tinx\n", "EA EA FF"},
+      // a block skipped in the first pass and taken in the final one, and the other way round
+      {"\t.ifdef late\n\tinc $10\n\t.else\n\teor #1\n\t.endif\n\tinc $10\nlate = 5\n", "EE 10 00 EE 10 00 FF"},
+      // one file in two places
+      {"\t.include \"three.asm\"\n\tldx #1\n\t.include \"three.asm\"\n", "EA EA EA A2 01 EA EA EA FF"},
+  };
+  for (const Case& c : cases) {
+    s.write("t.asm", std::string("\t.org $8000\n") + c.text);
+    auto run = s.run({"-raw", "t.asm"});
+    EXPECT_EQ(run.out.find("error"), std::string::npos) << c.text << run.out;
+    EXPECT_EQ(slice(run.bytes("t.pce"), 0, hex(c.bytes).size()), hex(c.bytes)) << c.text;
+  }
+  // a report after such a line shows it: the bank overflows in the final pass only
+  s.write("t.asm", "\t.org $8000\n\t.include \"three.asm\"\n\t.ds $1FFB\n\t.ifdef late\n"
+                   "\t.include \"three.asm\"\n\t.endif\nlate = 5\n");
+  auto run = s.run({"-raw", "t.asm"});
+  EXPECT_NE(run.out.find("    3  00:A001                    nop\n       Bank overflow"), std::string::npos) << run.out;
 }
 
 TEST(Line, SkippedLinesAreNotListed) {
