@@ -283,9 +283,14 @@ void do_inctile(Assembler& as, int& pos) {
   start_picture_directive(as);
   TileRegion region;
   if (!read_graphics_args(as, pos) || !get_tile_region(as, 0, as.gfx.arg_count, 16, region)) return;
+  Symbol* label = as.sym.last_label;
+  // or the label alone on the line just before (no byte between them)
+  if (!label && as.sym.bare_label && as.sym.bare_label_line == as.src.lines_read - 1 &&
+      as.sym.bare_label->value == ((as.rom.location_counter & 0x1FFF) | (as.rom.current_page << 13)))
+    label = as.sym.bare_label;
   int total = put_tiles(as, as.profile->pack_16x16_tile, 16, region);
   // the label becomes a tile table that INCMAP can match against
-  if (Symbol* label = as.sym.last_label; label && region.count() > 0) {
+  if (label && region.count() > 0) {
     label->tile_count = region.count();
     if (as.final_pass()) label->tile_size = total / region.count();
   }

@@ -344,6 +344,16 @@ TEST(TileMaps, NumbersFromTheTable) {
       << "a tile found twice gives its higher number; numbers count from the reference; the maps after "
          "the label add to its size";
 
+  // the label alone on the line before, as keldra writes it, names the table too; one with
+  // anything between them does not
+  Result apart = assemble_with(TILE_FILES,
+                               " .data\n_tiles:\n\t.inctile \"table.pcx\"\n"
+                               "whole: .incmap \"map.pcx\", 0, 0, 2, 1, _tiles\n");
+  ASSERT_TRUE(clean(apart)) << apart.out;
+  EXPECT_EQ(image_bytes(apart, 640, 2), hex("02 04"));
+  Result between = assemble_with(TILE_FILES, "tiles:\n .db 1\n .inctile \"table.pcx\"\n .incmap \"map.pcx\", tiles\n");
+  EXPECT_TRUE(between.reported("Incorrect tile table reference!")) << between.out;
+
   Result missing = assemble_with(TILE_FILES, "tiles: .inctile \"table.pcx\"\n .incmap \"map.pcx\", tiles\n");
   EXPECT_TRUE(missing.reported("One or more tiles didn't match!")) << missing.out;
 }
