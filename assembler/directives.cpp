@@ -299,6 +299,7 @@ static void data_items(Assembler& as, int& pos, bool words) {
         char c = line[pos];
         if (c == '"') {
           pos++;
+          skip_blanks(line, pos);  // before a comma or a comment
           break;
         }
         bool escaped = c == '\\';
@@ -343,6 +344,8 @@ void do_dw(Assembler& as, int& pos) { data_items(as, pos, true); }
 
 void do_equ(Assembler& as, int& pos) {
   if (!evaluate(as, pos, ';')) return;
+  if (!as.final_pass() && as.expr.first_undefined && as.sym.line_label)
+    as.sym.forward_equates[as.sym.line_label] = as.expr.first_undefined;
   define_label(as, as.expr.expr_value, false);
   list_value(as, as.expr.expr_value);
 }

@@ -52,6 +52,7 @@ class Evaluator {
     ExprState& e = as_.expr;
     e.expr_value = 0;
     e.expr_undefined = 0;
+    e.first_undefined = nullptr;
     e.expr_symbol = nullptr;
     e.expr_symbol_count = 0;
     e.lone_number = false;
@@ -350,6 +351,7 @@ class Evaluator {
     if (s == as_.sym.line_label) e.self_reference = s;
     if (s->type == SYM_UNDEFINED || s->type == SYM_UNDEFINED_IN_IF) {
       e.expr_undefined++;
+      if (!e.first_undefined) e.first_undefined = s;
       return push_value(0);
     }
     return push_value(s->value);

@@ -18,6 +18,7 @@ struct ExprState {
   Symbol* expr_symbol = nullptr;
   int expr_symbol_count = 0;
   Symbol* self_reference = nullptr;  // the label of the line, when an expression used it
+  Symbol* first_undefined = nullptr;  // of the last expression
   bool lone_number = false;  // the expression was one number, on its line
 };
 

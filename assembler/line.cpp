@@ -311,6 +311,10 @@ void assemble_line(Assembler& as) {
 
   if (found < 0) {
     define_label(as, location, true);
+    if (found == -2 && as.sym.line_label) {
+      as.sym.bare_label = as.sym.line_label;
+      as.sym.bare_label_line = as.src.lines_read;
+    }
     if (found == -1) report_error(as, "Unknown instruction!");
     if (found == -2 && as.final_pass()) {
       if (as.sym.line_label) list_address(as, location, false);

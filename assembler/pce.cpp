@@ -241,21 +241,31 @@ void do_incbat(Assembler& as, int& pos) {
   }
   const Picture& p = as.gfx.picture;
   std::vector<uint8_t> data(static_cast<size_t>(count) * 2);
-  bool mixed = false;
+  int mixed = 0;  // cells of more than one palette; the first is named
+  std::string first_mixed;
   if (as.final_pass()) {
     int first_char = as.gfx.args[0] / 16;
     for (int n = 0; n < count; n++) {
       int left = region.x + 8 * (n % region.w), top = region.y + 8 * (n / region.w);
       int palette = *p.at(left, top) >> 4;
+      int other = palette;
       for (int r = 0; r < 8; r++)
-        for (int c = 0; c < 8; c++) mixed |= (*p.at(left + c, top + r) >> 4) != palette;
+        for (int c = 0; c < 8; c++)
+          if (int q = *p.at(left + c, top + r) >> 4; q != palette) other = q;
+      if (other != palette && mixed++ == 0)
+        first_mixed = "the cell at column " + std::to_string(n % region.w) + ", row " + std::to_string(n / region.w) +
+                      " (pixels " + std::to_string(left) + "," + std::to_string(top) + " to " + std::to_string(left + 7) +
+                      "," + std::to_string(top + 7) + ") mixes palettes " + std::to_string(palette) + " and " +
+                      std::to_string(other);
       int entry = ((first_char + n) & 0xFFF) | (palette << 12);
       data[2 * n] = static_cast<uint8_t>(entry);
       data[2 * n + 1] = static_cast<uint8_t>(entry >> 8);
     }
   }
   put_buffer(as, data.data(), static_cast<int>(data.size()));
-  if (mixed) report_error(as, "Invalid color index found!");
+  if (mixed)
+    report_error(as, "Invalid color index found: " + first_mixed +
+                         (mixed > 1 ? ", and " + std::to_string(mixed - 1) + " more cells do" : std::string()) + "!");
   record_data_size(as, DIR_INCBAT, static_cast<int>(data.size()));
   list_in_final_pass(as);
 }
@@ -273,9 +283,14 @@ void do_inctile(Assembler& as, int& pos) {
   start_picture_directive(as);
   TileRegion region;
   if (!read_graphics_args(as, pos) || !get_tile_region(as, 0, as.gfx.arg_count, 16, region)) return;
+  Symbol* label = as.sym.last_label;
+  // or the label alone on the line just before (no byte between them)
+  if (!label && as.sym.bare_label && as.sym.bare_label_line == as.src.lines_read - 1 &&
+      as.sym.bare_label->value == ((as.rom.location_counter & 0x1FFF) | (as.rom.current_page << 13)))
+    label = as.sym.bare_label;
   int total = put_tiles(as, as.profile->pack_16x16_tile, 16, region);
   // the label becomes a tile table that INCMAP can match against
-  if (Symbol* label = as.sym.last_label; label && region.count() > 0) {
+  if (label && region.count() > 0) {
     label->tile_count = region.count();
     if (as.final_pass()) label->tile_size = total / region.count();
   }

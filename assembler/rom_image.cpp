@@ -1,6 +1,7 @@
 #include "rom_image.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "assembler.h"
@@ -54,10 +55,26 @@ static uint8_t map_mark(const RomState& rom) {
   return static_cast<uint8_t>(rom.current_page * 32 + rom.current_section);
 }
 
+// Bytes written twice in a run are mostly data placed over code by mistake (a table behind
+// the interrupt vectors): said once per line, before they are replaced.
+static void check_overwrite(Assembler& as, int64_t start, int size) {
+  RomState& rom = as.rom;
+  const uint8_t* map = rom.map.range(static_cast<size_t>(start), static_cast<size_t>(size));
+  int i = 0;
+  while (i < size && map[i] == 0xFF) i++;
+  if (i == size || rom.overwrite_told == as.src.lines_read) return;
+  rom.overwrite_told = as.src.lines_read;
+  char message[96];
+  std::snprintf(message, sizeof message, "Warning, this line writes over ROM bytes written before (bank $%02X, offset $%04X)!",
+                static_cast<int>((start + i) / BANK_SIZE), static_cast<int>((start + i) % BANK_SIZE));
+  report_warning(as, message);
+}
+
 void put_byte(Assembler& as, int offset, int value) {
   RomState& rom = as.rom;
   if (rom.current_bank >= ROM_BANKS || offset < 0 || offset > BANK_SIZE - 1) return;
   int index = rom.current_bank * BANK_SIZE + offset;
+  check_overwrite(as, index, 1);
   rom.image[index] = static_cast<uint8_t>(value);
   rom.map[index] = map_mark(rom);
   rom.highest_bank = std::max(rom.highest_bank, rom.current_bank);
@@ -67,6 +84,7 @@ void put_word(Assembler& as, int offset, int value) {
   RomState& rom = as.rom;
   if (rom.current_bank >= ROM_BANKS || offset < 0 || offset > BANK_SIZE - 2) return;
   int index = rom.current_bank * BANK_SIZE + offset;
+  check_overwrite(as, index, 2);
   rom.image[index] = static_cast<uint8_t>(value);
   rom.image[index + 1] = static_cast<uint8_t>(value >> 8);
   rom.map[index] = rom.map[index + 1] = map_mark(rom);
@@ -94,6 +112,7 @@ void put_buffer(Assembler& as, const uint8_t* data, int size) {
       return;
     }
     if (as.final_pass()) {
+      check_overwrite(as, start, size);
       if (data)
         std::memcpy(rom.image.range(start, size), data, size);
       else

@@ -55,6 +55,7 @@ struct RomState {
   std::vector<std::string> bank_names;  // by bank, as far as one was named; grown when named
   int zp_high = 1;
   int bss_high = 0x201;
+  long overwrite_told = -1;  // the line (counted in the run) whose overwriting was reported
 };
 
 // Fills image and map with 0xFF; once per run.

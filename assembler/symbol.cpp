@@ -197,6 +197,13 @@ int define_label(Assembler& as, int32_t value, bool is_address) {
       report_error(as, "Symbol '" + s->name + "' depends on itself!");
       return -1;
     }
+    auto forward = as.sym.forward_equates.find(s);
+    if (s->value != value && !is_address && forward != as.sym.forward_equates.end()) {
+      const std::string& used = forward->second->name;
+      report_error(as, "Symbol '" + s->name + "' takes its value from '" + used + "', which is defined after it: define '" +
+                           used + "' first!");
+      return -1;
+    }
     if (s->value != value || bank_moved) {
       report_fatal(as, "Internal error[1]!");
       return -1;

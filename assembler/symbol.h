@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "pages.h"
@@ -72,6 +73,12 @@ struct SymbolState {
   Symbol* line_label = nullptr;
   std::string name_buffer;
   bool if_expression = false;
+  // a label alone on its line, and that line's number in the run: a tile table's label as
+  // keldra writes it, on the line before the directive
+  Symbol* bare_label = nullptr;
+  long bare_label_line = -1;
+  // equates whose first-pass value came from a symbol not yet defined, with that symbol
+  std::unordered_map<const Symbol*, const Symbol*> forward_equates;
 };
 
 // Length of the name read at `pos`, 0 when there is none or it is reserved (reported).

@@ -69,9 +69,16 @@ const SymbolEntry* global_of(Compiler& c, const IntermediateInstruction& ins) {
   return ins.kind == OPK_SYMBOL ? find_global(c, ins.name) : nullptr;
 }
 
+// Why an argument gives no far pointer: the argument, the call and what it needs.
+std::string farptr_refusal(const std::string& call, int argument) {
+  return "argument " + std::to_string(argument) + " of " + call +
+         " must name far data (an array, a const array or data from #inc..., plus an offset if "
+         "need be): the function takes its bank and address, which no other expression has";
+}
+
 // Bank and address of a far object into the two named locations.
 void bind_farptr(Compiler& c, Records range, const std::string& bank, const std::string& addr,
-                 int adjust) {
+                 int adjust, const std::string& why) {
   const size_t n = range.size();
   const SymbolEntry* sym = n > 0 ? global_of(c, range[0]) : nullptr;
   const bool usable =
@@ -80,7 +87,7 @@ void bind_farptr(Compiler& c, Records range, const std::string& bank, const std:
               (n > 1 && range[0].opcode == IC_LDW && sym->ident != ID_VARIABLE &&
                sym->ident != ID_ARRAY));
   if (!usable) {
-    compile_error(c, "can't get farptr");
+    compile_error(c, why);
     return;
   }
   if (n == 1) {
@@ -98,7 +105,7 @@ void bind_farptr(Compiler& c, Records range, const std::string& bank, const std:
     range[0] = record(IC_LDWI, OPK_VALUE, 0);
   } else {
     if (!((sym->ident == ID_ARRAY || sym->ident == ID_POINTER) && sym->type == TY_INT)) {
-      compile_error(c, "can't get farptr");
+      compile_error(c, why);
       return;
     }
     extra = record(IC_FARPTR_GET, OPK_NONE);
@@ -171,7 +178,8 @@ void bind_dword(Compiler& c, Records range, const std::string& first, const std:
 }
 
 // The arguments placed as the declaration's slots say.
-void bind_arguments(Compiler& c, const FastcallDecl& d, const std::vector<Records>& args) {
+void bind_arguments(Compiler& c, const FastcallDecl& d, const std::vector<Records>& args,
+                    const std::string& call) {
   int slot = 0;
   int stack_left = d.stack_bytes;
   for (size_t k = 0; k < args.size(); ++k) {
@@ -183,7 +191,8 @@ void bind_arguments(Compiler& c, const FastcallDecl& d, const std::vector<Record
       case FC_BYTE: emit_ins(c, record(IC_STX, OPK_SYMBOL, 0, d.slot_name[slot])); break;
       case FC_WORD: emit_ins(c, record(IC_STW, OPK_SYMBOL, 0, d.slot_name[slot])); break;
       case FC_FARPTR:
-        bind_farptr(c, args[k], d.slot_name[slot], d.slot_name[slot + 1], adjust);
+        bind_farptr(c, args[k], d.slot_name[slot], d.slot_name[slot + 1], adjust,
+                    farptr_refusal(call, static_cast<int>(k) + 1));
         slot += 1;
         break;
       case FC_DWORD:
@@ -273,7 +282,7 @@ void call_function(Compiler& c, const std::string& name) {
     if (d) {
       if ((d->flags & FC_NONEST) && s.call_counter != this_call)
         compile_error(c, "funcs can't be called from inside '" + name + "' func call");
-      bind_arguments(c, *d, args);
+      bind_arguments(c, *d, args, name);
     } else {
       // no declaration for this count: an ordinary call after all
       for (int k = 0; k < n; ++k) {

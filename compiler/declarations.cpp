@@ -421,6 +421,7 @@ Declared global_declarators(Compiler& c, int storage, const BaseType& btype) {
 
     if (named) {
       SymbolEntry* e = nullptr;
+      if (storage != SC_EXTERN && !find_global(c, name)) check_library_clash(c, name);
       if (entered_as == SC_CONST) {
         if ((e = add_global(c, name, ident, elem_type, size, SC_STATIC))) commit_const_array(c, e, elem_type);
       } else if ((e = add_global(c, name, ident, elem_type, size, entered_as))) {

@@ -444,6 +444,18 @@ void check_call(Compiler& c, const std::string& name, int count, const FastcallD
                                  in.src_line, in.src_pos});
 }
 
+void check_library_clash(Compiler& c, const std::string& name) {
+  DiagnosticState& d = c.diagnostics;
+  if (!d.library_read) {
+    d.library_read = true;
+    std::string list;
+    if (load_library_list(c, list))
+      for (const auto& [entry, counts] : library_entries(list)) d.library_names.insert(entry);
+  }
+  if (d.library_names.count(name))
+    compile_error(c, "the run-time library has its own _" + name + " (a register, a routine or a table): give the global " + name + " another name");
+}
+
 void report_calls(Compiler& c) {
   std::vector<PendingCall> calls = std::move(c.diagnostics.calls);
   c.diagnostics.calls.clear();

@@ -26,6 +26,8 @@ struct PendingCall {
 struct DiagnosticState {
   std::set<std::string> cut_names;  // names already reported as cut
   std::vector<PendingCall> calls;
+  bool library_read = false;  // library_names holds the list, when there is one
+  std::set<std::string> library_names;
 };
 
 // Where a construct begins: between top-level constructs, at the head of a block (where
@@ -38,6 +40,10 @@ enum class Place { TOP, DECLARATIONS, STATEMENT };
 // is reported, and the line is rewritten into the dialect's form (or the construct skipped)
 // so that the rest compiles without a cascade of errors. True when the construct was skipped.
 bool check_unsupported_forms(Compiler& c, Place place);
+
+// A global variable defined in C under a name the run-time library gives its own label (a
+// register such as cx, a routine, a table): an error here rather than the assembler's.
+void check_library_clash(Compiler& c, const std::string& name);
 
 // A name of more than the significant length, cut to `kept`: reported once per name.
 void name_cut(Compiler& c, const std::string& kept);

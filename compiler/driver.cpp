@@ -258,6 +258,13 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
   write_trailer(c);
   in.output_open = false;
 
+  if (in.output_included) {
+    // the file the source reads is left as it was
+    file.discard();
+    c.driver.run_failed = true;
+    console_plain(c, "\n");
+    return FileOutcome::DONE;
+  }
   const bool written = env.write_output ? env.write_output(out_name, file.text()) && file.commit()
                                         : file.commit();
   if (!written) {

@@ -827,6 +827,12 @@ int parse_primary(Compiler& c, LValue& lv) {
         return 0;
       }
       compile_error(c, "undeclared variable");
+      SymbolEntry& stand_in = c.expr.undeclared.emplace_back();
+      stand_in.name = name;
+      stand_in.ident = ID_VARIABLE;
+      stand_in.type = TY_INT;
+      stand_in.storage = SC_PUBLIC;
+      return primary_global(c, lv, &stand_in);
     }
     lv.symbol = add_global(c, name, ID_FUNCTION, TY_INT, 0, SC_PUBLIC);
     return 0;

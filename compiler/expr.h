@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <deque>
 
 #include "types.h"
 
@@ -25,6 +26,9 @@ struct ExprState {
   int void_line = -1;
   size_t void_pos = 0;
   bool number_unsigned = false;  // the last number read had a "u"
+  // Stand-ins for names used undeclared, read as int variables so that the statement
+  // goes on without more errors; the declaration may still follow.
+  std::deque<SymbolEntry> undeclared;
 };
 
 void expression(Compiler& c, bool commas, bool discarded = false);

@@ -93,6 +93,7 @@ struct InputState {
   // Writing into the generated file (Compiler::output) is on.
   bool output_open = false;
   std::string output_identity;  // of the existing file the output replaces; empty when none
+  bool output_included = false;  // the source includes the output file, which stays as it is
 };
 
 // Line level.

@@ -105,6 +105,7 @@ void define_macro(Compiler& c, const std::string& text) {
   const size_t start = i;
   while (i < text.size() && is_alnum(low7(text[i]))) ++i;
   const std::string name = significant(text.substr(start, i - start));
+  if (i - start > NAME_SIGNIFICANT) name_cut(c, name);
   while (i < text.size() && is_blank(low7(text[i]))) ++i;
   enter_macro(c, name, text.substr(i));
 }
@@ -420,6 +421,7 @@ bool define_with_parameters(Compiler& c) {
   if (i == start || !is_letter(low7(line[start])) || i >= line.size() || line[i] != '(')
     return false;
   const std::string name = significant(line.substr(start, i - start));
+  if (i - start > NAME_SIGNIFICANT) name_cut(c, name);
   auto refuse = [&](size_t at, const std::string& message) {
     c.input.src_pos = at;
     compile_error(c, message);
@@ -525,6 +527,10 @@ bool rewrite_line(Compiler& c) {
         ++i;
       }
       if (i > start + NAME_SIGNIFICANT && is_letter(ch)) name_cut(c, name);
+      // a number is kept whole: cut, it would be another number
+      if (!is_letter(ch)) {
+        for (size_t k = start + name.size(); k < i; ++k) name.push_back(static_cast<char>(low7(line[k])));
+      }
       const long at = define_line ? -1 : find_macro(c, name);
       FunctionMacro m;
       std::string expansion;
@@ -594,13 +600,15 @@ std::string expanded_text(Compiler& c, const std::string& text) {
 
 // Why an include file that was found may not be read, or empty when it may. A file already
 // open would include itself without end; the generated file would be read while replaced.
-std::string include_refusal(const Compiler& c, const InputFile& file) {
-  const InputState& in = c.input;
+std::string include_refusal(Compiler& c, const InputFile& file) {
+  InputState& in = c.input;
   bool open = file.identity == in.main_file.identity;
   for (const IncludeLevel& level : in.includes) open = open || file.identity == level.file.identity;
   if (open) return "Repeated include file " + file.name;
-  if (!in.output_identity.empty() && file.identity == in.output_identity)
+  if (!in.output_identity.empty() && file.identity == in.output_identity) {
+    in.output_included = true;
     return "include file " + file.name + " is the output file";
+  }
   return {};
 }
 

@@ -13,7 +13,7 @@
 ;
 ; Ticks: a quarter note lasts (256 - tempo) * 45 / 128 ticks (fractions carried from
 ; note to note by the assembler), so 120 quarter notes a minute at T120 want
-; 95.625 ticks a second: 51/32 ticks at each of the 60 frames.
+; 95.625 ticks a second: 51/32 ticks at each frame give 95.71 at the console's 60.05.
 
 SND_VOICES	.equ 12
 SND_SLOTS	.equ 16			; registered tunes: 0 to 5 music, 6 to 15 effects
@@ -39,7 +39,8 @@ snd_vol		.equ snd_on+SND_VOICES		; volume 0 to 15
 snd_wave	.equ snd_vol+SND_VOICES		; waveform 1 to 3
 snd_plo		.equ snd_wave+SND_VOICES	; period of the current note
 snd_phi		.equ snd_plo+SND_VOICES
-snd_key		.equ snd_phi+SND_VOICES		; non-zero while a note sounds
+snd_key		.equ snd_phi+SND_VOICES		; 1 while a note sounds, $80 for the silent first tick
+						; of a note that follows another, 0 silent
 snd_noise	.equ snd_key+SND_VOICES		; effects: non-zero plays noise
 snd_slot	.equ snd_noise+SND_VOICES	; the registered tune it started from
 ; registered tunes, indexed by the slot
@@ -100,6 +101,11 @@ __snd_tick:
 	lda snd_wait,x
 	beq .read
 	dec snd_wait,x
+	lda snd_key,x			; the break before the note is over
+	bpl .next
+	lda #1
+	sta snd_key,x
+	jsr __snd_apply_own
 	bra .next
 .read:	stz snd_ends
 	lda snd_bank,x
@@ -155,6 +161,8 @@ __snd_events:
 	bcs .end
 	sbc #18				; carry is clear: 20 to 22 give 1 to 3
 	sta snd_wave,x
+	lda snd_key,x			; keys on, but keeps a break asked for
+	bmi __snd_events
 .keyon:	lda #1
 	bra .key
 .keyoff:
@@ -171,10 +179,19 @@ __snd_events:
 	sta snd_plo,x
 	jsr __snd_get
 	sta snd_phi,x
+	lda snd_key,x			; a note straight after a note is heard apart: its
+	beq __snd_events		; first tick is silent, unless a key-on (a tie) follows
+	lda #$80
+	sta snd_key,x
 	bra __snd_events
 .wait:	jsr __snd_get
 	sta snd_wait,x
-	jmp __snd_apply_own
+	bne .apply
+	lda snd_key,x			; a note of one tick keeps it
+	bpl .apply
+	lda #1
+	sta snd_key,x
+.apply:	jmp __snd_apply_own
 .end:	inc snd_ends			; a tune of no duration would loop here for ever
 	lda snd_ends
 	cmp #2
@@ -292,7 +309,8 @@ __snd_apply:
 .noise:	ora #$80
 .tone:	sta psg_noise
 	lda snd_key,x
-	beq .off
+	cmp #1
+	bne .mute			; silent or in the break before a note
 	lda snd_vol,x
 	beq .off
 	asl a
@@ -300,3 +318,5 @@ __snd_apply:
 .off:	sta psg_ctrl
 	clc
 	rts
+.mute:	cla
+	bra .off

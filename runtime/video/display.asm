@@ -1,18 +1,25 @@
 ; display.asm - waiting for frames, the display switch and raw VDC register access.
 ; not a main file
 
+; n from 0 to 65535 (an int counts as unsigned), in X (low) and A (high); Y = the
+; argument count. Clobbers A, X, Y.
 _vsync:					; vsync() one frame, vsync(n) n frames
 	cli
 	cpy #0
 	bne .n
 	ldx #1
-.n:	cpx #0
+	cla
+.n:	tay				; X counts the low byte, Y the high
+.next:	cpx #0
+	bne .wait
+	cpy #0
 	beq .done
+	dey				; X goes from 0 to 255 below
 .wait:	lda <__frame
 .same:	cmp <__frame
 	beq .same
 	dex
-	bne .wait
+	bra .next
 .done:	rts
 
 _disp_on:

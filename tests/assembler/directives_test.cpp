@@ -116,6 +116,11 @@ TEST(DataDirectives, EmitBytesAndWords) {
       {" .dw -32768, $FFFF", "00 80 FF FF"},
       {" .word $1234 , 5 ; comment", "34 12 05 00"},
       {" .db \"\"", ""},
+      // blanks after a closing quote, before a comma or a comment
+      {"label: .db \"text\" ; comment", "74 65 78 74"},
+      {" .db \"hi\"\t; comment", "68 69"},
+      {" .db \"a\" ,1", "61 01"},
+      {" .db \"a\" ,\"b\" \t", "61 62"},
       {" .db 1\n .dw later\nlater:", "01 03 E0"},
   };
   for (const Case& c : cases) {
@@ -137,7 +142,7 @@ TEST(DataDirectives, ReportBadItems) {
       {" .dw -32769", "Overflow error!"},
       {" .db \"abc", "Unterminated ASCII string!"},
       {" .db \"abc\\", "Unterminated ASCII string!"},
-      {" .db \"a\" ,1", "Syntax error!"},
+      {" .db \"a\" 1", "Syntax error!"},
       {" .db 1:", "Syntax error!"},
       {" .db 1, \"a\"", "Syntax error in expression!"},
       {" .dw \"a\"", "Syntax error in expression!"},

@@ -257,7 +257,7 @@ TEST(Palettes, IncpalRangesAndColours) {
 }
 
 std::vector<uint8_t> bat_picture(bool mixed) {
-  return pcx_picture(16, 16, [mixed](int x, int y) { return (mixed && x == 3 && y == 3 ? 0x20 : 0x10) | (x & 15); });
+  return pcx_picture(16, 16, [mixed](int x, int y) { return (mixed && x == 11 && y == 3 ? 0x20 : 0x10) | (x & 15); });
 }
 
 TEST(Bat, EntriesAndPalettes) {
@@ -271,7 +271,15 @@ TEST(Bat, EntriesAndPalettes) {
       << "character numbers keep 12 bits";
 
   Result mixed = assemble_with(files, " .list\n .incbat \"mixed.pcx\", $1000\nafter: nop\n", "pcewright", {"-l", "3"});
-  EXPECT_TRUE(mixed.reported("Invalid color index found!")) << mixed.out;
+  // the cell's place among the entries, its pixels and its two palettes
+  EXPECT_TRUE(
+      mixed.reported("Invalid color index found: the cell at column 1, row 0 (pixels 8,0 to 15,7) mixes palettes 1 and 2!"))
+      << mixed.out;
+  Pictures many{{"many.pcx", pcx_picture(24, 16, [](int x, int y) { return x == 20 || (x == 4 && y == 12) ? 0x30 : 0x10; })}};
+  Result three = assemble_with(many, " .incbat \"many.pcx\", $1000, 8, 0, 2, 2\n");
+  EXPECT_TRUE(three.reported("Invalid color index found: the cell at column 1, row 0 (pixels 16,0 to 23,7) "
+                             "mixes palettes 1 and 3, and 1 more cells do!"))
+      << three.out;
   EXPECT_NE(mixed.text("test.lst").find("00:E008  EA        after:"), std::string::npos)
       << "the entries are still stored\n" << mixed.text("test.lst");
 }
@@ -335,6 +343,16 @@ TEST(TileMaps, NumbersFromTheTable) {
   EXPECT_EQ(image_bytes(run, 640, 9), hex("02 04  00 02  00  80 02 05 00"))
       << "a tile found twice gives its higher number; numbers count from the reference; the maps after "
          "the label add to its size";
+
+  // the label alone on the line before, as keldra writes it, names the table too; one with
+  // anything between them does not
+  Result apart = assemble_with(TILE_FILES,
+                               " .data\n_tiles:\n\t.inctile \"table.pcx\"\n"
+                               "whole: .incmap \"map.pcx\", 0, 0, 2, 1, _tiles\n");
+  ASSERT_TRUE(clean(apart)) << apart.out;
+  EXPECT_EQ(image_bytes(apart, 640, 2), hex("02 04"));
+  Result between = assemble_with(TILE_FILES, "tiles:\n .db 1\n .inctile \"table.pcx\"\n .incmap \"map.pcx\", tiles\n");
+  EXPECT_TRUE(between.reported("Incorrect tile table reference!")) << between.out;
 
   Result missing = assemble_with(TILE_FILES, "tiles: .inctile \"table.pcx\"\n .incmap \"map.pcx\", tiles\n");
   EXPECT_TRUE(missing.reported("One or more tiles didn't match!")) << missing.out;

@@ -56,8 +56,13 @@ TEST(Mml, ByteCodeOfEachCommand) {
       // tempo at both ends: 256 gives no time, which counts as one tick
       {" .mml \"T256C\"", "01 04 AC 01 02 05 00 00"},
       {" .mml \"T32C\"", "01 04 AC 01 02 05 4D 00"},
-      // the slowest dotted whole note wraps in 32 bits, as the driver's tables expect
-      {" .mml \"T32C1.\"", "01 04 AC 01 02 05 A3 00"},
+      // longer than a wait byte holds: as many waits as the ticks need (270, 292, 420)
+      {" .mml \"T64O5A1\"", "01 04 7F 00 02 05 FF 05 0D 00"},
+      {" .mml \"T100A1.\"", "01 04 FE 00 02 05 FF 05 23 00"},
+      {" .mml \"T64R1\"", "01 01 05 FF 05 0D 00"},
+      {" .mml \"T32C1.\"", "01 04 AC 01 02 05 FF 05 A3 00"},
+      {" .mml \"T73C1\"", "01 04 AC 01 02 05 FF 05 00 00"},
+      {" .mml \"T74C1\"", "01 04 AC 01 02 05 FE 00"},
       // rests: 4 when no length is written, whatever L says
       {" .mml \"CR8C\"", "01 04 AC 01 02 05 2C 01 05 15 04 AC 01 02 05 2C 00"},
       {" .mml \"L8R\"", "01 01 05 2C 00"},
@@ -85,36 +90,53 @@ TEST(Mml, ByteCodeOfEachCommand) {
 
 TEST(Mml, Reports) {
   const ReportCase cases[] = {
-      {" .mml \"O0\"", "Incorrect octave!"},
-      {" .mml \"O8\"", "Incorrect octave!"},
-      {" .mml \"O\"", "Incorrect octave!"},
-      {" .mml \"O99999999\"", "Incorrect octave!"},
-      {" .mml \"T31\"", "Incorrect tempo!"},
-      {" .mml \"T257\"", "Incorrect tempo!"},
-      {" .mml \"T\"", "Incorrect tempo!"},
-      {" .mml \"V16\"", "Incorrect volume!"},
-      {" .mml \"V65536\"", "Incorrect volume!"},
-      {" .mml \"W0\"", "Incorrect waveform!"},
-      {" .mml \"W4\"", "Incorrect waveform!"},
-      {" .mml \"L5\"", "Incorrect note length!"},
-      {" .mml \"L0\"", "Incorrect note length!"},
-      {" .mml \"L\"", "Incorrect note length!"},
-      {" .mml \"C5\"", "Incorrect note length!"},
-      {" .mml \"C128\"", "Incorrect note length!"},
-      {" .mml \"R7.\"", "Incorrect note length!"},
-      {" .mml \"C99999999\"", "Incorrect note length!"},
-      // commands are upper-case letters of the list, nothing else
-      {" .mml \"c\"", "Syntax error!"},
-      {" .mml \"C D\"", "Syntax error!"},
-      {" .mml \"X\"", "Syntax error!"},
-      {" .mml \"4\"", "Syntax error!"},
-      {" .mml \"C..\"", "Syntax error!"},
-      {" .mml \"C#-\"", "Syntax error!"},
-      {" .mml \"[CD]2\"", "Syntax error!"},
-      {" .mml \"CD]\"", "Syntax error!"},
-      {" .mml \"C&C\"", "Syntax error!"},
-      {" .mml \"C^8\"", "Syntax error!"},
-      {" .mml \">C\"", "Syntax error!"},
+      {" .mml \"O0\"", "Incorrect octave at column 8!"},
+      {" .mml \"O8\"", "Incorrect octave at column 8!"},
+      {" .mml \"O\"", "Incorrect octave at column 8!"},
+      {" .mml \"O99999999\"", "Incorrect octave at column 8!"},
+      {" .mml \"T31\"", "Incorrect tempo at column 8!"},
+      {" .mml \"T257\"", "Incorrect tempo at column 8!"},
+      {" .mml \"T\"", "Incorrect tempo at column 8!"},
+      {" .mml \"V16\"", "Incorrect volume at column 8!"},
+      {" .mml \"V65536\"", "Incorrect volume at column 8!"},
+      {" .mml \"W0\"", "Incorrect waveform at column 8!"},
+      {" .mml \"W4\"", "Incorrect waveform at column 8!"},
+      {" .mml \"L5\"", "Incorrect note length at column 8!"},
+      {" .mml \"L0\"", "Incorrect note length at column 8!"},
+      {" .mml \"L\"", "Incorrect note length at column 8!"},
+      // the column of a length is that of its first digit
+      {" .mml \"C5\"", "Incorrect note length at column 9!"},
+      {" .mml \"C128\"", "Incorrect note length at column 9!"},
+      {" .mml \"R7.\"", "Incorrect note length at column 9!"},
+      {" .mml \"C99999999\"", "Incorrect note length at column 9!"},
+      // commands are letters and signs of the list, nothing else; the column is the source line's
+      {" .mml \"X\"", "Syntax error at column 8!"},
+      {" .mml \"4\"", "Syntax error at column 8!"},
+      {" .mml \"C..\"", "Syntax error at column 10!"},
+      {" .mml \"C#-\"", "Syntax error at column 10!"},
+      {" .mml \"C^8\"", "Syntax error at column 9!"},
+      // a tab reaches the next multiple of 8, as the listing shows the line
+      {"tune:\t.mml  \"t120 l8 cdef x\"", "Syntax error at column 29!"},
+      {" .mml \"C\",\\\n\t\"CD*\"", "Syntax error at column 12!"},
+      // octave steps stay inside 1 to 7
+      {" .mml \"O7>C\"", "Incorrect octave at column 10!"},
+      {" .mml \"O1<\"", "Incorrect octave at column 10!"},
+      {" .mml \">>>>\"", "Incorrect octave at column 11!"},
+      // repeats
+      {" .mml \"CD]\"", "Repeat end without its start at column 10!"},
+      {" .mml \"[CD\"", "Repeat without its end in this string at column 8!"},
+      {" .mml \"[C\",\"]\"", "Repeat without its end in this string at column 8!"},
+      {" .mml \"[C]0\"", "Incorrect repeat count at column 10!"},
+      {" .mml \"[C]256\"", "Incorrect repeat count at column 10!"},
+      {" .mml \"[[[[[[[[[C]]]]]]]]]\"", "Repeats nested deeper than 8 at column 16!"},
+      {" .mml \"[[[[O4]255]255]255]255\"", "MML repeats run too long at column 12!"},
+      // ties join a note to a note or a rest to a rest
+      {" .mml \"&C\"", "A tie needs a note or rest before it at column 8!"},
+      {" .mml \"C&&C\"", "A tie needs a note or rest before it at column 10!"},
+      {" .mml \"C&R\"", "A tie joins a note to a note at column 10!"},
+      {" .mml \"R&C\"", "A tie joins a rest to a rest at column 10!"},
+      {" .mml \"C&\"", "A tie at the end of the tune joins nothing!"},
+      {" .mml \"C&\",\"\"", "A tie at the end of the tune joins nothing!"},
       // the list around the strings
       {" .mml \"C\" D", "Syntax error!"},
       {" .mml \"C\",", "Syntax error!"},
@@ -180,6 +202,8 @@ TEST(Mml, CompilerStaysInsideItsSpace) {
     int written;  // -1: refused
   } cases[] = {
       {"C", 7, 6}, {"CC", 7, -1}, {"C", 6, -1}, {"R", 7, 3}, {"RRR", 13, 9}, {"RRR", 12, -1}, {"", 0, 0}, {"O4T99L8W2", 7, 0},
+      // a long note writes a second wait, which must fit too
+      {"T32C1.", 9, 8}, {"T32C1.", 8, -1}, {"[R]3", 13, 9}, {"[R]3", 12, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -214,13 +238,14 @@ TEST(Mml, FailureStoresNothing) {
   }
 }
 
-// byte code = (rest | volume | note)*; rest = 1 5 d; volume = 3 v; note = 4 lo hi [2 | 20..22] 5 d
+// byte code = (rest | volume | note | wait)*; rest = 1 wait; volume = 3 v;
+// note = 4 lo hi [2] [2 | 20..22] wait; wait = 5 d; only a wait of 256 ticks is followed by another
 bool well_formed(const std::vector<uint8_t>& code, int size) {
   for (int i = 0; i < size;) {
     switch (code[i]) {
       case 1:
         if (i + 1 >= size || code[i + 1] != 5) return false;
-        i += 3;
+        i += 1;
         break;
       case 3:
         if (i + 1 >= size || code[i + 1] % 17 != 0) return false;
@@ -228,8 +253,11 @@ bool well_formed(const std::vector<uint8_t>& code, int size) {
         break;
       case 4:
         i += 3;
+        if (i < size && code[i] == 2) i++;
         if (i < size && (code[i] == 2 || (code[i] >= 20 && code[i] <= 22))) i++;
         if (i >= size || code[i] != 5) return false;
+        break;
+      case 5:
         i += 2;
         break;
       default:
@@ -243,7 +271,7 @@ bool well_formed(const std::vector<uint8_t>& code, int size) {
 // Random text: every compilation ends inside its space, with a byte count or a report.
 TEST(Mml, RandomText) {
   std::mt19937 rng(10);
-  const std::string alphabet = "ABCDEFGRLOVTW0123456789#+-.&[]^> c";
+  const std::string alphabet = "ABCDEFGRLOVTW0123456789#+-.&[]^><\t c";
   std::ostringstream out;
   Assembler as{pce_profile, out};
   for (int round = 0; round < 3000; round++) {
@@ -256,6 +284,67 @@ TEST(Mml, RandomText) {
     ASSERT_TRUE(n == -1 || (n >= 0 && n < space)) << text;
     if (n >= 0) {
       EXPECT_TRUE(well_formed(buffer, n)) << text;
+    }
+  }
+}
+
+// The forms musicians write give the bytes of the upper-case forms without blanks.
+TEST(Mml, MusiciansForms) {
+  const BytesCase cases[] = {
+      // lower case and blanks (and tabs) between commands
+      {" .mml \"t120 l8 o4 v12 w2 c d e\"", "01 03 CC 04 AC 01 15 05 16 04 7D 01 05 17 04 53 01 05 17 00"},
+      {" .mml \"T120L8O4V12W2CDE\"", "01 03 CC 04 AC 01 15 05 16 04 7D 01 05 17 04 53 01 05 17 00"},
+      {" .mml \"\tc#4. r16\"", "01 04 94 01 02 05 3B 01 05 0A 00"},
+      {" .mml \"C#4.R16\"", "01 04 94 01 02 05 3B 01 05 0A 00"},
+      // octave up and down: > < as O5 and O4
+      {" .mml \"O4B>C<B\"", "01 04 E3 00 02 05 2C 04 D6 00 05 2C 04 E3 00 05 2C 00"},
+      {" .mml \"O4BO5CO4B\"", "01 04 E3 00 02 05 2C 04 D6 00 05 2C 04 E3 00 05 2C 00"},
+      // repeats: "]" alone is twice; nested; the state runs on through the passes
+      {" .mml \"L8[CD]3\"", "01 04 AC 01 02 05 15 04 7D 01 05 16 04 AC 01 05 15 04 7D 01 05 16 04 AC 01 05 15 04 7D 01 05 16 00"},
+      {" .mml \"L8CDCDCD\"", "01 04 AC 01 02 05 15 04 7D 01 05 16 04 AC 01 05 15 04 7D 01 05 16 04 AC 01 05 15 04 7D 01 05 16 00"},
+      {" .mml \"[C]\"", "01 04 AC 01 02 05 2C 04 AC 01 05 2C 00"},
+      {" .mml \"[C]1\"", "01 04 AC 01 02 05 2C 00"},
+      {" .mml \"O2[[C]2>]2\"", "01 04 AF 06 02 05 2C 04 AF 06 05 2C 04 57 03 05 2C 04 57 03 05 2C 00"},
+      // a tie to the same pitch adds a wait; to another pitch it keys on over the sounding note
+      {" .mml \"C4&C8\"", "01 04 AC 01 02 05 2C 05 15 00"},
+      {" .mml \"C1&C1&C1\"", "01 04 AC 01 02 05 B3 05 B3 05 B3 00"},
+      {" .mml \"C&D\"", "01 04 AC 01 02 05 2C 04 7D 01 02 05 2C 00"},
+      {" .mml \"B&>C\"", "01 04 E3 00 02 05 2C 04 D6 00 02 05 2C 00"},
+      {" .mml \"R&R8\"", "01 01 05 2C 05 15 00"},
+      {" .mml \"C&W2C\"", "01 04 AC 01 02 05 2C 04 AC 01 02 15 05 2C 00"},
+      {" .mml \"C&\",\"C\"", "01 04 AC 01 02 05 2C 05 2C 00"},
+  };
+  for (const BytesCase& c : cases) expect_bytes(c.source, c.bytes);
+}
+
+// Every length at every tempo lasts (256 - T) * 45 / 128 ticks a quarter (four thirds of that
+// when dotted): one wait when it fits in 256 ticks, else waits of 256 and one for the rest.
+TEST(Mml, EveryLengthAtEveryTempo) {
+  std::ostringstream out;
+  Assembler as{pce_profile, out};
+  for (int tempo = 32; tempo <= 256; tempo++) {
+    for (int length : {1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64, 96}) {
+      for (bool dotted : {false, true}) {
+        // dotted thirds are cut by the integer steps of the length's scale; their sum is checked by the tunes
+        if (dotted && length % 3 == 0) continue;
+        std::ostringstream written;
+        written << "T" << tempo << "C" << length << (dotted ? "." : "");
+        const std::string text = written.str();
+        SCOPED_TRACE(text);
+        long ticks = (256L - tempo) * (dotted ? 60 : 45) / (32L * length);
+        if (ticks == 0) ticks = 1;
+        std::vector<uint8_t> code(64);
+        MmlState state;
+        int n = compile_mml(as, state, code.data(), 64, text);
+        ASSERT_GE(n, 6);
+        std::vector<uint8_t> waits(code.begin() + 4, code.begin() + n);
+        std::vector<uint8_t> wanted;
+        for (long left = ticks; left > 0; left -= 256) {
+          wanted.push_back(5);
+          wanted.push_back(static_cast<uint8_t>(std::min(left, 256L) - 1));
+        }
+        EXPECT_EQ(waits, wanted);
+      }
     }
   }
 }

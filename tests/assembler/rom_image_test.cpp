@@ -105,5 +105,31 @@ TEST(RomImage, RamSectionsNeverReachTheImage) {
   EXPECT_NE(run.out.find("     BSS    $2200-$2203  [   4]        4/8188\n"), std::string::npos) << run.out;
 }
 
+// A byte written a second time is warned about once per line, at the first such byte, and
+// still written; the image written once gives no warning.
+TEST(RomImage, BytesWrittenTwiceAreWarnedAbout) {
+  const char* warning = "Warning, this line writes over ROM bytes written before (bank $00, offset $0001)!";
+  struct Case {
+    const char* source;
+    int warnings;
+  } cases[] = {
+      {"\t.org $E000\n\t.db 1, 2, 3\n\t.org $E001\n\t.db 4, 5, 6\n", 1},
+      {"\t.org $E000\n\t.db 1, 2, 3\n\t.org $E001\n\t.dw $0504\n", 1},
+      {"\t.org $E000\n\t.db 1, 2, 3\n\t.org $E001\n\tlda #4\n", 1},
+      {"\t.org $E000\n\t.db 1, 2, 3\n\t.org $E001\n\t.db 4\n\t.db 5\n", 2},
+      {"\t.org $E000\n\t.db 1\n\t.db 2, 3\n\t.org $E003\n\t.db 4\n", 0},
+  };
+  for (const Case& c : cases) {
+    auto run = assemble(c.source);
+    EXPECT_EQ(run.status, 0) << c.source << run.out;
+    size_t found = 0;
+    for (size_t at = 0; (at = run.out.find("Warning, this line writes over", at)) != std::string::npos; ++at) ++found;
+    EXPECT_EQ(found, static_cast<size_t>(c.warnings)) << c.source << run.out;
+    if (c.warnings == 1) EXPECT_TRUE(run.reported(warning)) << run.out;
+  }
+  auto run = assemble("\t.org $E000\n\t.db 1, 2, 3\n\t.org $E001\n\t.db 4, 5\n");
+  EXPECT_EQ(image_bytes(run, 0, 3), hex("01 04 05"));
+}
+
 }  // namespace
 }  // namespace wright

@@ -85,6 +85,28 @@ TEST(Symbol, ConstantThatDependsOnItself) {
   }
 }
 
+// A constant from a symbol defined after it had no value in the first pass: said with both
+// names. Defined in order, or with the value the first pass assumed, it stands.
+TEST(Symbol, ConstantFromALaterSymbol) {
+  const ReportCase cases[] = {
+      {"aa = bb\nbb = 5\n", "Symbol 'aa' takes its value from 'bb', which is defined after it: define 'bb' first!"},
+      {"aa = bb + cc\nbb = 1\ncc = 2\n",
+       "Symbol 'aa' takes its value from 'bb', which is defined after it: define 'bb' first!"},
+      {"size .equ end - start\nstart: .db 1\nend:\n",
+       "Symbol 'size' takes its value from 'end', which is defined after it: define 'end' first!"},
+  };
+  for (const ReportCase& c : cases) {
+    auto run = assemble(c.source);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.reported(c.message)) << c.source << run.out;
+    EXPECT_FALSE(run.reported("Internal error[1]!")) << run.out;
+  }
+  for (const char* source : {"bb = 5\naa = bb\n .db aa\n", "aa = bb\nbb = 0\n .db aa\n"}) {
+    auto run = assemble(source);
+    EXPECT_EQ(run.status, 0) << source << run.out;
+  }
+}
+
 TEST(Symbol, PredefinedValuesInTheFinalPass) {
   auto run = assemble(
       "\t.bss\n\t.ds 16\n\t.code\n\t.bank 2\n\t.org $8000\n"

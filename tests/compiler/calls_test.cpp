@@ -166,9 +166,12 @@ TEST(Calls, EveryMessageIsReachable) {
       {long_arg.c_str(), "arg stack full"},
       {"int g;\nmain()\n{\n  gfx_line(g, g, cls(1), g, g);\n}\n",
        "funcs can't be called from inside 'gfx_line' func call"},
-      {"int g;\nmain()\n{\n  load_vram(1, g, 2);\n}\n", "can't get farptr"},
-      {"int *p;\nmain()\n{\n  load_vram(1, p, 2);\n}\n", "can't get farptr"},
-      {"char *p;\nmain()\n{\n  load_vram(1, p + 1, 2);\n}\n", "can't get farptr"},
+      // the far pointer's argument is named, with what it must be
+      {"int g;\nmain()\n{\n  load_vram(1, g, 2);\n}\n", "argument 2 of load_vram"" must name far data (an array, a const array or data from #inc..., plus an offset if need be): the function takes its bank and address, which no other expression has"},
+      {"int *p;\nmain()\n{\n  load_vram(1, p, 2);\n}\n", "argument 2 of load_vram"" must name far data (an array, a const array or data from #inc..., plus an offset if need be): the function takes its bank and address, which no other expression has"},
+      {"char *p;\nmain()\n{\n  load_vram(1, p + 1, 2);\n}\n", "argument 2 of load_vram"" must name far data (an array, a const array or data from #inc..., plus an offset if need be): the function takes its bank and address, which no other expression has"},
+      {"const char a[2] = {1, 2}, b[2] = {3, 4};\nchar m[2];\nint c;\nmain()\n{\n  farmemget(m, c ? a : b, 2);\n}\n",
+       "argument 2 of farmemget"" must name far data (an array, a const array or data from #inc..., plus an offset if need be): the function takes its bank and address, which no other expression has"},
       {"main()\n{\n  static int s;\n  mov32(1, s);\n}\n", "dword arg can't be a static var"},
       {"int g;\nmain()\n{\n  mov32(1, g + 1);\n}\n", "invalid or too complex dword arg syntax"},
   };

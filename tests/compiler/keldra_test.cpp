@@ -271,6 +271,7 @@ TEST(Keldra, OutputFilesAreReplacedSafely) {
   Outcome inc = run(work, WRIGHT_KELDRA, {"keldra", "-S", "inc.c"}, {});
   EXPECT_EQ(inc.status, 1);
   EXPECT_NE(inc.out.find("include file inc.s is the output file"), std::string::npos) << inc.out;
+  EXPECT_EQ(read_file(work / "inc.s"), "int old;\n") << "the file the source reads stays as it was";
 
   for (const auto& entry : fs::directory_iterator(work)) {  // no temporary file left behind
     const std::string name = entry.path().filename().string();

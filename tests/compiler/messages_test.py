@@ -51,6 +51,15 @@ CASES = [
       (5, "warning", "foo is not defined")]),
     ("#pragma fastcall blink(word acc)\nmain() { blink(1); }",
      [(2, "warning", "blink with 1 arguments is not in the library")]),
+    # a global used before its declaration: that one error, nothing after it
+    ("main()\n{\n\tscore = 5;\n}\nint score;", [(3, "error", "undeclared variable")]),
+    ("main()\n{\n\tint a;\n\ta = score + 1;\n}\nint score;", [(4, "error", "undeclared variable")]),
+    # a global under a name the library gives its own label: said at the C line
+    ("int cx;\nmain() { cx = 1; }",
+     [(1, "error", "the run-time library has its own _cx (a register, a routine or a table): give the global cx another name")]),
+    ("int cx1, ax2;\nmain() { cx1 = ax2; }", []),
+    ("char a, satb_update[4];\nmain() { }",
+     [(1, "error", "the run-time library has its own _satb_update")]),
     # names longer than those kept: once, where cut
     ("int a_name_of_thirty_characters_;\nmain() { a_name_of_thirty_characters_ = 1; }",
      [(1, "warning", "only a_name_of_thirty_characte is kept")]),

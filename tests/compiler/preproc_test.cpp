@@ -72,6 +72,9 @@ TEST(Rewrite, LinesAsTheParserSeesThem) {
       {"x = E;", "x = ;"},
       {"S p;", "int * p;"},
       {"abcdefghijklmnopqrstuvwxyz0123 = 1;", "abcdefghijklmnopqrstuvwxy = 1;"},
+      // a number is kept whole, however long: cut, it would be another number
+      {"x = 0x000000000000000000000000001F + N;", "x = 0x000000000000000000000000001F + 10;"},
+      {"x = 00000000000000000000000000000012;", "x = 00000000000000000000000000000012;"},
       // directives: only #inc.../#def... and indented ones are rewritten
       {"#define M  N", "#define M 10"},
       {"#incspr(N, \"N.pcx\")", "#incspr(10, \"N.pcx\")"},
@@ -474,10 +477,9 @@ TEST(Include, AnOpenFileIsNeverIncludedAgain) {
   EXPECT_NE(main.generated.find("******  Repeated include file test.c  ******"), std::string::npos);
   const PathRun output = run_with({{"test.c", "#include \"test.s\"\nint x;\n"}, {"test.s", "int s;\n"}},
                                   nullptr);
-  EXPECT_NE(output.generated.find("******  include file test.s is the output file  ******"),
-            std::string::npos)
-      << output.generated;
-  EXPECT_EQ(output.generated.find("_s:"), std::string::npos);
+  EXPECT_NE(output.console.find("include file test.s is the output file"), std::string::npos)
+      << output.console;
+  EXPECT_EQ(output.generated, "") << "the included file is not replaced";
   EXPECT_EQ(output.status, 1);
 
   // A file may still be included again once it is closed.

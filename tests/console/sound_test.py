@@ -283,6 +283,61 @@ def effects_checks(r):
         r.check_pitch(piece(r.data, r.rate, s + 1.1, e - 0.1), 440.0, "music after the noise")
 
 
+def dips(data, rate, burst, f):
+    """Stretches (start, end) in seconds inside a note's edges where the band around f
+    falls below a quarter of its level: a note that stops for a moment."""
+    s, e = edges(data, rate, burst, f)
+    x = piece(data, rate, s, e)
+    x = x - x.mean()
+    spectrum = np.fft.fft(x)
+    freqs = np.fft.fftfreq(len(x), 1.0 / rate)
+    spectrum[(freqs < 0.6 * f) | (freqs > 1.4 * f)] = 0
+    envelope = np.abs(np.fft.ifft(spectrum))
+    level = np.median(envelope)
+    inner = int(0.02 * rate)
+    low = envelope < level / 4
+    low[:inner] = low[-inner:] = False
+    found, start = [], None
+    for i, q in enumerate(low):
+        if q and start is None:
+            start = i
+        elif not q and start is not None:
+            found.append((s + start / rate, s + i / rate))
+            start = None
+    return found
+
+
+def forms_checks(r):
+    """forms.c: notes in a row are heard apart, a tie joins them, a note longer than one
+    wait lasts its whole length, and the musicians' forms play what they say."""
+    quarter = ticks([(4, 0)], 120)[0] * TICK
+    for what, parted in (("a a", True), ("a&a", False)):
+        got = r.take(1, what)
+        if not got:
+            continue
+        s, e = r.edges(got, 440.0)[0]
+        if abs(e - s - 2 * quarter) > FRAME + EDGE:
+            r.fail("%s: %.3f s of sound, two quarters (%.3f s) expected" % (what, e - s, 2 * quarter))
+        found = dips(r.data, r.rate, got[0], 440.0)
+        if parted:
+            # the second note's first tick is silent
+            if len(found) != 1 or abs(found[0][0] - (s + quarter)) > FRAME + EDGE or \
+                    not 0.5 * TICK < found[0][1] - found[0][0] < TICK + FRAME:
+                r.fail("%s: silences %s inside the burst at %.3f s, one tick at %.3f s expected"
+                       % (what, ["%.3f-%.3f" % d for d in found], s, s + quarter))
+        elif found:
+            r.fail("%s: silences %s inside a tied note" % (what, ["%.3f-%.3f" % d for d in found]))
+    got = r.take(1, "T64 A1")
+    if got:
+        s, e = r.edges(got, 440.0)[0]
+        if abs(e - s - 270 * TICK) > FRAME + EDGE:
+            r.fail("T64 A1: %.3f s of sound, 270 ticks (%.3f s) expected" % (e - s, 270 * TICK))
+    notes = [440.0, 440.0, 880.0, 440.0]
+    for f, (s, e) in zip(notes, r.bursts[r.next: r.next + 4]):
+        r.check_pitch(r.part(s, e, 0.15, 0.85), f, "forms")
+    r.check_lengths(120, [(8, 0), (4, 0)] * 4, notes, "forms")  # R is a quarter whatever L says
+
+
 def player_checks(r):
     """player.asm: C4 E4 G4 C5 on track 0 with a quarter rest between, at T120 (W2), while
     track 1 plays nothing."""
@@ -315,6 +370,7 @@ PROGRAMS = {
     "scale.c": (22, scale_checks),
     "effects.c": (25, effects_checks),
     "player.asm": (3, player_checks),
+    "forms.c": (9, forms_checks),
     "cost.c": (1, cost_checks),
 }
 
