@@ -338,6 +338,7 @@ int parse_options(Compiler& c, const std::vector<std::string>& args) {
         if (ch == 'A' || ch == 'a') {
           o.asm_defines += name + "\t= " + (value.empty() ? "1" : value) + "\n";
         } else {
+          o.c_defines.push_back(rest);
           define_from_text(c, rest.find('=') == std::string::npos ? name : name + "\t" + value);
         }
         i = arg.size();

@@ -16,6 +16,7 @@ struct Options {
   bool overlay = false;
   int opt_level = 2;
   std::string asm_defines;
+  std::vector<std::string> c_defines;  // -D texts as given ("NAME", "NAME=VALUE"), in order
   size_t macro_mark = 0;
 };
 

@@ -40,7 +40,7 @@ struct PpState {
 
 // Preprocesses the file at `path` (after the command line's -D names) into `out`, ending with
 // one Tok::End. Errors are reported as they are found; false when there was any.
-bool preprocess(Compiler& c, const std::string& path, std::vector<tree::Token>& out);
+bool preprocess_tokens(Compiler& c, const std::string& path, std::vector<tree::Token>& out);
 
 // Reports an error (or a warning) at a position of a file read by the preprocessor, in the
 // compiler's message forms: the block with the line and a caret, and "file:line: error: ...".
