@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace keldra::tree {
@@ -66,7 +68,8 @@ struct Record {
   bool is_union = false;
   bool complete = false;
   int size = 0;
-  std::vector<Member> members;
+  std::deque<Member> members;  // a deque: Expr::member points into it while it grows
+  std::vector<Type*> variants;       // every Type of this record, sized when it completes
   const Member* find(const std::string& name) const {
     for (const Member& m : members)
       if (m.name == name) return &m;
@@ -85,7 +88,8 @@ struct Type {
   bool is_const = false;
   bool is_volatile = false;
   bool is_enum = false;         // an enum type (an int for every other purpose)
-  int size = 2;                 // bytes; -1 while incomplete
+  int size = 2;                 // bytes; -1 while incomplete (a record's type is resized when
+                                // its body is read, an array of unknown count stays -1)
   const Type* base = nullptr;   // pointer: what it points at; array: element; function: return
   int32_t count = -1;           // array: elements, -1 when not given ("[]")
   Record* record = nullptr;     // struct, union
@@ -111,13 +115,41 @@ struct TypeTable {
   const Type* long_type = nullptr;
   const Type* ulong_type = nullptr;
 
+  const Type* enum_type = nullptr;   // every enum: an int with is_enum
+
   TypeTable();
+  TypeTable(const TypeTable&) = delete;
+  TypeTable& operator=(const TypeTable&) = delete;
   const Type* add(const Type& t) { types.push_back(t); return &types.back(); }
+  // Made once per base (and count): the same pointer for the same type.
   const Type* pointer_to(const Type* base);
   const Type* array_of(const Type* base, int32_t count);
-  // The same type with other qualifiers.
+  // The same type with other qualifiers (the basic ones and pointers are shared).
   const Type* qualified(const Type* t, bool is_const, bool is_volatile);
+  const Type* unqualified(const Type* t) { return qualified(t, false, false); }
+  // A new structure or union and its type, incomplete until complete_record.
+  const Type* new_record(bool is_union, const std::string& tag);
+  void complete_record(Record* r, int size);
+
+ private:
+  std::map<const Type*, const Type*> pointers_;
+  std::map<std::pair<const Type*, int32_t>, const Type*> arrays_;
+  std::map<std::pair<const Type*, int>, const Type*> qualified_;
+  std::map<const Type*, const Type*> plain_;  // a qualified type -> its unqualified one
 };
+
+// Type helpers shared by the parser, the constant evaluator and the code generator.
+// Same type in C's sense, qualifiers of the top level ignored when `top_quals` is false.
+// Parameter names never count; a function without a prototype matches any parameters.
+bool same_type(const Type* a, const Type* b, bool top_quals = false);
+// The type an integer operand takes part in arithmetic as: char, signed char, enum -> int.
+const Type* promoted(const TypeTable& t, const Type* type);
+// The usual arithmetic conversions of two (promoted) integer types.
+const Type* common_type(const TypeTable& t, const Type* a, const Type* b);
+// As C writes it, for messages: "unsigned char", "int *", "struct pt", "int (*)(int)".
+std::string type_name(const Type* t);
+// The element type of an array or pointer, or the return type of a function, else nullptr.
+inline const Type* target_of(const Type* t) { return t ? t->base : nullptr; }
 
 // ---------------------------------------------------------------------------------------------
 // Expressions. Every node has its C type after conversions; the parser inserts a Cast for
@@ -128,8 +160,20 @@ struct TypeTable {
 // An expression of array type stands for the address of its first element, a function
 // designator for the function's address: the parser does not wrap them in Addr.
 // Pointer arithmetic: Add/Sub of a pointer and an integer count in elements; the code
-// generator scales by the size of what the pointer points at. Sub of two pointers counts
-// elements too (an int).
+// generator scales by the size of what the pointer points at (1 for void). Sub of two
+// pointers counts elements too (an int). In Add the pointer (or array) is always `lhs` and
+// the count an int `rhs`; a subscript a[i] is Deref(Add(a, i)), also for i[a].
+// Constants: a cast of a Num to an integer type is made a Num of that type at once, and
+// every Num holds its value already cut to its type (fold::wrap).
+// A condition (if, loops, ?:, &&, ||, !) keeps its operand's own type: tested against 0.
+// `*f` of a function designator or pointer is that operand itself; `&*p` is `p`.
+// In a file without `long` (no such word, no L suffix) a number outside a constant
+// expression has the old dialect's type: a decimal or hexadecimal one is an int that wraps,
+// with u an unsigned int. Elsewhere and always in constant expressions, C's types.
+//
+// <stdarg.h>: `va_list` is `__builtin_va_list` (a char *), `va_start(ap, last)`,
+// `va_arg(ap, T)` and `va_end(ap)` are `__builtin_va_start`, `__builtin_va_arg` and
+// `__builtin_va_end`; va_end becomes a Cast to void of `ap`.
 
 enum class Op : uint8_t {
   Num,      // value
@@ -140,7 +184,7 @@ enum class Op : uint8_t {
   Addr,     // &lhs
   Cast,     // (type) lhs, or an implicit conversion
   Neg, BitNot, LogNot,
-  PreInc, PreDec, PostInc, PostDec,  // step: 1, or the pointee's size for a pointer
+  PreInc, PreDec, PostInc, PostDec,  // `value`: the step in bytes (a pointer's pointee size)
   Add, Sub, Mul, Div, Mod, Shl, Shr, BitAnd, BitOr, BitXor,
   Lt, Le, Gt, Ge, Eq, Ne,            // int results; operands of one converted type
   LogAnd, LogOr,
@@ -151,7 +195,7 @@ enum class Op : uint8_t {
   Call,     // lhs(args...): lhs is a function designator or a pointer to a function
   VaStart,  // va_start(lhs, last named parameter)
   VaArg,    // va_arg(lhs, type): the node's type
-  Builtin,  // a pseudo-function of the dialect (bank(), vram(), pal(), ...): `text` names it
+  Builtin,  // bank(), vram(), pal() of a name: `text` names it, args[0] is a Var of the name
 };
 
 struct Object;
@@ -177,7 +221,11 @@ struct Expr {
 // ---------------------------------------------------------------------------------------------
 // Initial values, with designators and braces resolved: a scalar has `expr`; an array,
 // structure or union has one element per position given (union: only the member set, in
-// `member`); positions not given are zero.
+// `member`, at elems[0]); positions not given are zero, and so is a null entry of `elems`
+// (designators may leave holes). A character array given a string has `expr` of Op::Str
+// (its bytes; the array may be longer, or exactly as long without the zero).
+// With static storage every scalar is checked constant: an integer one is a Num of the
+// element's type, an address one stays an expression (read it with fold::constant).
 
 struct Init {
   const Type* type = nullptr;
@@ -196,14 +244,16 @@ struct Object {
   std::string name;
   const Type* type = nullptr;
   Storage storage = Storage::Global;
-  bool far = false;                // data in a far bank (#inc/#def arrays, far const tables)
+  bool far = false;                // data in a far bank: the #inc/#def arrays (an array of
+                                   // unknown count, Storage::Extern), and vdc and vram
   bool defined = false;            // this unit allocates it
   bool address_taken = false;
   std::unique_ptr<Init> init;
   Pos pos;
-  std::string label;               // the assembler name ("_g", or a unit-local one for statics)
+  std::string label;               // the assembler name "_g"; empty for a static local (the
+                                   // code generator names it) and for automatic ones
   int frame_offset = 0;            // free for the code generator
-  int scope_depth = 0;
+  int scope_depth = 0;             // 0 at file level, then 1 for parameters and the body, ...
 };
 
 struct Stmt;
@@ -216,11 +266,13 @@ struct Function {
   bool old_style = false;          // parameters declared after ")"
   std::vector<Object*> params;
   std::vector<Object*> locals;     // every automatic and static local, in order of declaration
+                                   // (names repeat when inner blocks shadow outer ones)
   Stmt* body = nullptr;
   Pos pos;
   std::string label;               // "_name"
   bool calls_through_pointer = false;
   bool address_taken = false;
+  bool implicit = false;           // only called, never declared: `int name()` as C89 makes it
 };
 
 enum class StmtKind : uint8_t {
@@ -258,7 +310,9 @@ struct Unit {
   TypeTable types;
   std::vector<TopItem> items;
   std::vector<Function*> functions; // every function named (defined or only declared)
-  std::vector<Object*> globals;     // every file-level object, in order of declaration
+  std::vector<Object*> globals;     // every file-level object, in order of declaration: the
+                                    // library's first (memory, stack, etext, edata, font_base,
+                                    // vdc, vram; extern), the #inc/#def arrays among them
 
   std::deque<Expr> exprs;
   std::deque<Stmt> stmts;
