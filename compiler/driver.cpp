@@ -8,7 +8,9 @@
 #include <ostream>
 
 #include "compiler.h"
+#include "gen.h"
 #include "output_file.h"
+#include "parse.h"
 
 namespace keldra {
 
@@ -210,6 +212,36 @@ void write_trailer(Compiler& c) {
   console_text(c, errors > 0 ? "Error(s)" : "No errors");
 }
 
+// Levels 0 to 2: the one-pass compiler of the dialect.
+void compile_dialect(Compiler& c) {
+  InputState& in = c.input;
+  top_level_loop(c);
+  // Sections left open would have dropped the rest of the file without a word.
+  if (c.preproc.if_depth > 0) compile_error(c, "#ifdef or #ifndef without #endif");
+  if (c.options.opt_level != 0) flush_queue(c);
+  report_calls(c);
+  in.main_open = false;
+  in.includes.clear();
+
+  dump_literal_pool(c);
+  dump_const_arrays(c);
+  dump_initial_values(c);
+  dump_globals(c);
+}
+
+// Level 3: the whole file as a typed tree, then code from the tree.
+void compile_tree(Compiler& c, const std::string& name) {
+  out_newline(c);
+  out_text(c, "\t.include \"startup.asm\"\n\t.data\n\t.bank DATA_BANK\n\n");
+  switch_to_code(c);
+  c.driver.startup_written = true;
+  std::vector<tree::Token> tokens;
+  if (!preprocess_tokens(c, name, tokens)) return;
+  tree::Unit unit;
+  if (!parse_unit(c, tokens, unit)) return;
+  generate_unit(c, unit);
+}
+
 enum class FileOutcome { DONE, STOP_RUN };
 
 // Steps for one ".c" file. STOP_RUN when a file could not be opened or written.
@@ -243,18 +275,11 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
   in.output_open = true;
 
   write_header(c);
-  top_level_loop(c);
-  // Sections left open would have dropped the rest of the file without a word.
-  if (c.preproc.if_depth > 0) compile_error(c, "#ifdef or #ifndef without #endif");
-  if (c.options.opt_level != 0) flush_queue(c);
-  report_calls(c);
-  in.main_open = false;
-  in.includes.clear();
-
-  dump_literal_pool(c);
-  dump_const_arrays(c);
-  dump_initial_values(c);
-  dump_globals(c);
+  if (c.options.opt_level >= 3) {
+    compile_tree(c, name);
+  } else {
+    compile_dialect(c);
+  }
   write_trailer(c);
   in.output_open = false;
 
