@@ -31,10 +31,19 @@ struct PpMacro {
   bool builtin = false;  // __LINE__, __FILE__, defined by the compiler
 };
 
+// A #line: from `from_line` on, physical line L of the file is reported as base + (L - from_line).
+struct PpLineMark {
+  uint32_t file = 0;
+  uint32_t from_line = 0;
+  uint32_t base = 0;
+  std::string name;
+};
+
 struct PpState {
   std::vector<PpFile> files;  // tree::Pos::file indexes this
   std::map<std::string, PpMacro> macros;
   std::vector<std::string> once;  // identities of files that asked to be read once
+  std::vector<PpLineMark> marks;
   int errors = 0;
 };
 
@@ -44,6 +53,9 @@ bool preprocess_tokens(Compiler& c, const std::string& path, std::vector<tree::T
 
 // Reports an error (or a warning) at a position of a file read by the preprocessor, in the
 // compiler's message forms: the block with the line and a caret, and "file:line: error: ...".
+// The file name and line a position is reported with (#line taken into account).
+void reported_place(const PpState& st, const tree::Pos& pos, std::string& name, uint32_t& line);
+
 void report_at(Compiler& c, const tree::Pos& pos, const std::string& message, bool warning = false);
 
 }  // namespace keldra
