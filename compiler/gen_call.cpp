@@ -171,6 +171,46 @@ bool Gen::call_fastcall(const Expr* e, const std::string& name) {
         farptr_argument(a, reg, slot + 1 < 8 ? d->slot_name[slot + 1] : std::string());
         ++slot;
         break;
+      case FC_DWORD: {
+        // A 32-bit number as its two words in two registers, or its address: the primary
+        // gets the address either way, as the library's 32-bit routines read it.
+        const std::string low = slot + 1 < 8 ? d->slot_name[slot + 1] : std::string();
+        const std::string high = slot + 2 < 8 ? d->slot_name[slot + 2] : std::string();
+        const std::string pair = ",_" + low + ",_" + high;
+        const Expr* v = unwrap(a);
+        const Type* vt = v->type;
+        if (vt->kind == TypeKind::Pointer || vt->kind == TypeKind::Array) {
+          gen(a);
+        } else if (v->op == Op::Num) {
+          // a constant of 16 bits is taken as unsigned, as the other levels take it
+          const int64_t value = width(vt) <= 2 ? (v->value & 0xFFFF) : v->value;
+          raw("\t__ldd_i\t" + std::to_string(value) + pair + "\n", 24);
+          ins("sax");
+        } else if (v->op == Op::Var && v->object && simple_loc(v).kind == Loc::Abs) {
+          const Loc l = simple_loc(v);
+          raw(std::string("\t") + (width(vt) == 1 ? "__ldd_b" : "__ldd_w") + "\t" +
+                  byte_operand(l, 0).substr(l.zp ? 1 : 0) + pair + "\n", 24);
+          ins("sax");
+        } else {
+          gen(a);
+          if (width(a->type) == 1) extend(a->type, u_.types.uint_type);
+          ins("sta", "<_" + low);
+          ins("stx", "<_" + low + "+1");
+          ins("stz", "<_" + high);
+          ins("stz", "<_" + high + "+1");
+          ins("lda", "#low(_" + low + ")");
+          ins("ldx", "#high(_" + low + ")");
+        }
+        if (reg != "#acc") {
+          ins("sta", target(0));
+          ins("stx", target(1));
+        } else if (k + 1 < n) {
+          push_hw(2);
+          acc_pending = true;
+        }
+        slot += 2;
+        break;
+      }
       case FC_STACK_BYTE:
         gen(a, true);
         ins("pha");

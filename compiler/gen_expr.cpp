@@ -530,7 +530,10 @@ bool Gen::place_of(const Expr* e, Place& p, bool may_clobber) {
             return true;
           }
           if (total > 0 && total <= 256 && (at.kind == Loc::Abs || at.kind == Loc::Stk)) {
-            const Loc il = simple_loc(idx);
+            const Expr* low = idx;
+            while (low->op == Op::Cast && low->lhs && low->lhs->type->integer() && low->type->integer())
+              low = low->lhs;
+            const Loc il = simple_loc(low);
             if (elem == 1 && at.kind == Loc::Abs && (il.kind == Loc::Abs || il.kind == Loc::Imm)) {
               op_byte("ldy", il, 0);
             } else {
@@ -751,6 +754,7 @@ void Gen::far_load(const Expr* e, const Object* o, const Expr* index) {
     if (index) {
       gen(index);
       if (width(index->type) == 1) extend(index->type, u_.types.int_type);
+      if (o->name == "vdc") scale(2);  // the library halves the byte offset
     } else {
       ins("cla");
       ins("clx");
@@ -780,7 +784,7 @@ void Gen::far_load(const Expr* e, const Object* o, const Expr* index) {
 
 // --- assignments --------------------------------------------------------------------------------
 
-void Gen::assign(const Expr* e, bool) {
+void Gen::assign(const Expr* e, bool want_value) {
   const Expr* lhs = e->lhs;
   const Type* t = lhs->type;
   if (t->record_type()) {
@@ -819,6 +823,7 @@ void Gen::assign(const Expr* e, bool) {
       if (index) {
         gen(index);
         if (width(index->type) == 1) extend(index->type, u_.types.int_type);
+        if (base->object->name == "vdc") scale(2);  // the library halves the byte offset
       } else {
         ins("cla");
         ins("clx");
@@ -834,8 +839,16 @@ void Gen::assign(const Expr* e, bool) {
     }
   }
   if (lhs->op == Op::Var && lhs->object) {
+    const Loc l = object_loc(lhs->object);
+    const Expr* v = strip_value_cast(e->rhs);
+    if (l.kind == Loc::Abs && v->op == Op::Num && (v->value & (w == 1 ? 0xFF : 0xFFFF)) == 0 &&
+        !want_value) {
+      op_byte("stz", l, 0);
+      if (w == 2) op_byte("stz", l, 1);
+      return;
+    }
     gen(e->rhs, w == 1);
-    store_loc(object_loc(lhs->object), w, true);
+    store_loc(l, w, true);
     return;
   }
   const Loc direct = simple_loc(lhs);
@@ -901,6 +914,33 @@ void Gen::op_assign(const Expr* e, bool) {
   Place p;
   const Loc rl = simple_loc(e->rhs);
   const bool rhs_plain = rl.kind == Loc::Imm || rl.kind == Loc::Abs;
+  const bool simple_op = op == Op::Add || op == Op::Sub || op == Op::BitAnd || op == Op::BitOr ||
+                         op == Op::BitXor;
+  const bool direct = lhs->op == Op::Var || simple_loc(lhs).kind != Loc::None;
+  if (!direct && simple_op && !pointer && (byte_op || wl == width(tp))) {
+    // The right operand first, then the element's place, then one read and one write.
+    const int w = byte_op ? 1 : std::max(1, width(tp));
+    Loc r = rl;
+    if (!rhs_plain) {
+      gen(e->rhs, byte_op);
+      if (!byte_op && width(e->rhs->type) == 1) extend(e->rhs->type, tp);
+      push_hw(w);
+    }
+    place_of(lhs, p, true);
+    if (!rhs_plain) {
+      pull_hw(w);
+      ins("sta", "<__temp2");
+      if (w == 2) ins("stx", "<__temp2+1");
+      r = Loc{};
+      r.kind = Loc::Abs;
+      r.sym = "__temp2";
+      r.zp = true;
+    }
+    load_place(p, wl);
+    apply_loc(op, r, w);
+    store_place(p, wl);
+    return;
+  }
   if (place_of(lhs, p, false)) {
     if (p.kind == Place::Direct || (rhs_plain && (op == Op::Add || op == Op::Sub ||
                                                   op == Op::BitAnd || op == Op::BitOr ||
@@ -999,11 +1039,23 @@ void Gen::step(const Expr* e, bool want_value) {
 
 // --- conditions ---------------------------------------------------------------------------------
 
+// The last instruction left N and Z as A says.
+bool Gen::sets_flags_of_a() const {
+  if (code_.empty()) return false;
+  const std::string& t = code_.back().text;
+  static const char* const kWords[] = {"\tlda", "\tpla", "\tand", "\tora", "\teor", "\tadc",
+                                       "\tsbc", "\ttxa", "\ttya", "\tasl\ta", "\tlsr\ta",
+                                       "\tinc\ta", "\tdec\ta"};
+  for (const char* w : kWords)
+    if (t.compare(0, std::char_traits<char>::length(w), w) == 0) return true;
+  return false;
+}
+
 void Gen::test_branch(int w, bool sense, int target) {
   if (w >= 2) {
     ins("stx", "<__temp");
     ins("ora", "<__temp");
-  } else {
+  } else if (!sets_flags_of_a()) {
     ins("tay");
   }
   branch(sense ? "bne" : "beq", target);
@@ -1055,6 +1107,16 @@ bool Gen::compare_branch(const Expr* e, bool sense, int target) {
     r.kind = Loc::Abs;
     r.sym = "__temp";
     r.zp = true;
+  }
+  if ((op == Op::Gt || op == Op::Le) && r.kind == Loc::Imm && r.sym.empty()) {
+    const int64_t k = r.value;
+    const int64_t top = w == 1 ? (is_sign ? 127 : 255) : (is_sign ? 32767 : 65535);
+    const int64_t v = w == 1 ? (is_sign ? static_cast<int8_t>(k & 0xFF) : (k & 0xFF))
+                             : (is_sign ? static_cast<int16_t>(k & 0xFFFF) : (k & 0xFFFF));
+    if (v < top) {
+      r.value = v + 1;
+      op = op == Op::Gt ? Op::Ge : Op::Lt;
+    }
   }
   if (op == Op::Gt || op == Op::Le) {
     // b < a for a > b: the left goes where the right was

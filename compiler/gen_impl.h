@@ -127,6 +127,7 @@ class Gen {
   void pull_hw(int w);
   void push_soft();  // the value in A/X onto the software stack
   void test_branch(int w, bool sense, int target);
+  bool sets_flags_of_a() const;
   void scale(int size);
   bool byte_index(const Expr* idx, int elem, int limit, Loc& direct);
   void copy_record(const Expr* dst, const Expr* src, int size);
