@@ -160,6 +160,9 @@ Expr* Parser::assign_convert(Expr* e, const Type* to, const char* what) {
   const Type* from = decay(types, e->type);
   const Type* plain = types.unqualified(to);
   if (is_arith(plain) && is_arith(from)) return convert(e, plain);
+  // The old dialect mixes pointers and integers freely (a function's implicit int result
+  // holds a pointer, `p = 0x8000`, `fp = f` with an int fp), and const was never enforced
+  // through pointers: only pointers to different types are worth a word.
   if (plain->kind == TypeKind::Pointer) {
     if (from->kind == TypeKind::Pointer) {
       const Type* a = plain->base;
@@ -168,20 +171,11 @@ Expr* Parser::assign_convert(Expr* e, const Type* to, const char* what) {
           a->kind != TypeKind::Void && b->kind != TypeKind::Void)
         warning_at(e->pos, std::string("incompatible pointer types in ") + what + ": " +
                                type_name(from) + " given, " + type_name(plain) + " expected");
-      else if ((b->is_const && !a->is_const) || (b->is_volatile && !a->is_volatile))
-        warning_at(e->pos, std::string(what) + " drops the qualifiers of " + type_name(from));
       return convert(e, plain);
     }
-    if (is_arith(from)) {
-      if (!is_null_constant(e))
-        warning_at(e->pos, std::string(what) + " makes a pointer from an integer without a cast");
-      return convert(e, plain);
-    }
+    if (is_arith(from)) return convert(e, plain);
   }
-  if (is_arith(plain) && from->kind == TypeKind::Pointer) {
-    warning_at(e->pos, std::string(what) + " makes an integer from a pointer without a cast");
-    return convert(e, plain);
-  }
+  if (is_arith(plain) && from->kind == TypeKind::Pointer) return convert(e, plain);
   if (plain->record_type() && same_type(plain, types.unqualified(from), false)) return e;
   error_at(e->pos, std::string("cannot convert ") + type_name(e->type) + " to " + type_name(to) +
                        " in " + what);
@@ -276,14 +270,9 @@ static Expr* make_binary(Parser& p, Op op, Expr* a, Expr* b, const Pos& at) {
           p.warning_at(at, "comparison of " + type_name(ta) + " and " + type_name(tb));
         return node(op, T.int_type, a, same ? b : p.convert(b, ta));
       }
-      if (ta->kind == TypeKind::Pointer && is_arith(tb)) {
-        if (!p.is_null_constant(b)) p.warning_at(at, "comparison of a pointer and an integer");
-        return node(op, T.int_type, a, p.convert(b, ta));
-      }
-      if (tb->kind == TypeKind::Pointer && is_arith(ta)) {
-        if (!p.is_null_constant(a)) p.warning_at(at, "comparison of a pointer and an integer");
-        return node(op, T.int_type, p.convert(a, tb), b);
-      }
+      // A pointer and an integer compare as two pointers (unsigned), as they always did.
+      if (ta->kind == TypeKind::Pointer && is_arith(tb)) return node(op, T.int_type, a, p.convert(b, ta));
+      if (tb->kind == TypeKind::Pointer && is_arith(ta)) return node(op, T.int_type, p.convert(a, tb), b);
       return bad();
     }
     default: break;
@@ -362,9 +351,22 @@ static Expr* cast_expression(Parser& p) {
   return unary(p);
 }
 
+// The #inc/#def data an element write would reach: it lies in ROM (vdc and vram, the video
+// ports, are written).
+static bool writes_far_data(const Expr* e) {
+  if (e->op != Op::Deref) return false;
+  const Expr* a = e->lhs->op == Op::Add ? e->lhs->lhs : e->lhs;
+  return a->op == Op::Var && a->object && a->object->far && a->object->name != "vdc" &&
+         a->object->name != "vram";
+}
+
 static Expr* step(Parser& p, Op op, Expr* e, const Pos& at) {
-  if (!p.is_lvalue(e) || e->type->is_const || e->type->kind == TypeKind::Array) {
+  if (!p.is_lvalue(e) || e->type->kind == TypeKind::Array) {
     p.error_at(at, "must be lvalue");
+    return p.error_expr(at);
+  }
+  if (e->type->is_const || writes_far_data(e)) {
+    p.error_at(at, writes_far_data(e) ? "const arrays can't be written" : "a const changed by ++ or --");
     return p.error_expr(at);
   }
   const Type* t = e->type;
@@ -538,6 +540,14 @@ static Expr* call(Parser& p, Expr* callee, const Pos& at) {
   }
   p.expect(")", "missing closing paren");
   callee = p.value(callee);
+  if (callee->type->kind == TypeKind::Int) {
+    // The old dialect's function pointer: an int holding a function's address.
+    Type f;
+    f.kind = TypeKind::Function;
+    f.size = 0;
+    f.base = T.int_type;
+    callee = p.convert(callee, T.pointer_to(T.add(f)));
+  }
   const Type* ft = callee->type;
   if (ft->kind == TypeKind::Pointer && ft->base->kind == TypeKind::Function) ft = ft->base;
   if (ft->kind != TypeKind::Function) {
@@ -679,7 +689,12 @@ static Expr* number_token(Parser& p, const Token& t) {
   const bool c_rules = p.uses_long || p.const_context;
   const Type* type;
   if (!c_rules) {
-    // The dialect: a number is an int that wraps, or unsigned with u.
+    // The dialect: a number is an int that wraps, or unsigned with u; past 16 bits it
+    // would be cut, so it is refused.
+    if (v > 0xFFFF || n_l) {
+      p.error_at(t.pos, "constant " + s + " does not fit 16 bits: a long constant needs the L suffix");
+      return p.error_expr(t.pos);
+    }
     type = is_u ? T.uint_type : T.int_type;
   } else if (n_l) {
     type = (is_u || v > 0x7FFFFFFF) ? T.ulong_type : T.long_type;
@@ -917,7 +932,7 @@ Expr* Parser::assignment() {
     error_at(at, "assignment to a const");
     return error_expr(at);
   }
-  if (lhs->op == Op::Var && lhs->object && lhs->object->far) {
+  if (writes_far_data(lhs)) {
     error_at(at, "const arrays can't be written");
     return error_expr(at);
   }

@@ -48,7 +48,22 @@ struct Reader {
 
   // A value for a scalar: converted, and a constant where the storage is static.
   void scalar_value(Init& slot, const Type* t) {
+    // A static value is a constant expression: its numbers take C's types while it is worked
+    // out, and what does not fit the element is refused rather than cut.
+    const bool was = p.const_context;
+    p.const_context = p.const_context || is_static;
     Expr* e = p.assignment();
+    p.const_context = was;
+    if (is_static && t->integer() && e->type->integer() && !p.panic) {
+      int64_t v = 0;
+      fold::Fault fault;
+      const int bits = t->size * 8;
+      if (fold::integer(e, v, fault) &&
+          (v < -(int64_t(1) << (bits - 1)) || v > (int64_t(1) << bits) - 1)) {
+        p.error_at(e->pos, "initial value " + std::to_string(v) + " does not fit " + type_name(t));
+        return;
+      }
+    }
     if (t->record_type()) {
       e = p.value(e);
       if (!same_type(p.types.unqualified(e->type), p.types.unqualified(t), false)) {

@@ -40,6 +40,8 @@ TEST(TreeDeclarations, TypesAndSizesOfDeclarators) {
       {"int a[] = {1, 2, 3};", "a", "int [3]", 6},
       {"char s[] = \"abc\";", "s", "char [4]", 4},
       {"char s[] = { \"ab\" };", "s", "char [3]", 3},
+      {"char s[4] = \"ABCD\";", "s", "char [4]", 4},  // no room for the zero: none stored
+      {"int big = 40000, neg = -32768; unsigned u = 65535;", "big", "int", 2},
       {"const char s[] = \"hello\" \" you\";", "s", "const char [10]", 10},
       {"int m[][2] = {1, 2, 3, 4, 5};", "m", "int [3][2]", 12},
       {"int d[] = { [5] = 1, 2 };", "d", "int [7]", 14},

@@ -52,6 +52,10 @@ TEST(TreeErrors, EachMistakeOnceAtItsLine) {
        "case value 70000 does not fit 16 bits"},
       {"int f(int x) {\n switch (x) {\n case x: return 1;\n }\n return 0;\n}\n", 3, "bad case label"},
       // initialisers
+      {"int one = 70000;\n", 1, "initial value 70000 does not fit int"},
+      {"int t[2] = { 1, -40000 };\n", 1, "initial value -40000 does not fit int"},
+      {"char c = 256;\n", 1, "initial value 256 does not fit char"},
+      {"int f(void) {\n  int x = 70000;\n  return x;\n}\n", 2, "constant 70000 does not fit 16 bits"},
       {"int a[2] = { 1, 2, 3 };\n", 1, "excess elements in array initializer"},
       {"char s[3] = \"ABCD\";\n", 1, "excess elements in array initializer: 4 characters for 3"},
       {"int a[3] = 5;\n", 1, "the initial values of an array go between braces"},
@@ -75,6 +79,9 @@ TEST(TreeErrors, EachMistakeOnceAtItsLine) {
       {"struct s { int a : 3; } v;\nint *f(void) {\n  return &v.a;\n}\n", 3, "the address of a bit-field"},
       {"int f(void) {\n  return (struct q *)0 - 1;\n}\n", 2, "'-' cannot take struct q *"},
       {"#incbin(level, \"l.bin\")\nint f(void) {\n  level = 0;\n  return 0;\n}\n", 3, "must be lvalue"},
+      {"#incbin(level, \"l.bin\")\nint f(void) {\n  level[2] = 0;\n  return 0;\n}\n", 3, "const arrays can't be written"},
+      {"#defpal(grays, 0x000, 0x111)\nint f(void) {\n  return ++*grays;\n}\n", 3, "const arrays can't be written"},
+      {"const int c = 1;\nint f(void) {\n  return c++;\n}\n", 3, "a const changed by ++ or --"},
       // statements
       {"int f(void) {\n  break;\n}\n", 2, "no active do/for/while/switch"},
       {"int f(void) {\n  continue;\n}\n", 2, "no active do/for/while"},

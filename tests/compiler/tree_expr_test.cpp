@@ -96,6 +96,7 @@ TEST(TreeExpressions, ConversionsAreExplicitAndTypesAreCs) {
       {"int g(char c, long l);", "return g(300, 1);", "int", "(Call int g 44:char 1:long)"},
       {"int h();", "char c; return h(c);", "int", "(Call int h (int)c)"},
       {"int (*fp)(int);", "return fp(1) + (*fp)(2);", "int", "(Add int (Call int fp 1:int) (Call int fp 2:int))"},
+      {"int fp; int g(int);", "fp = g; return fp(1);", "int", "(Call int (int (*)())fp 1:int)"},  // the old dialect's
       {"int v(int n, ...);", "char c; return v(1, c, 2L);", "int", "(Call int v 1:int (int)c 2:long)"},
       // ?: and the comma
       {"int i; unsigned u;", "return i ? i : u;", "unsigned int", "(Cond unsigned int i (unsigned int)i u)"},
