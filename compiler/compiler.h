@@ -17,6 +17,7 @@
 #include "lex.h"
 #include "output_file.h"
 #include "optimizer.h"
+#include "pp.h"
 #include "preproc.h"
 #include "statements.h"
 #include "symbols.h"
@@ -31,6 +32,7 @@ struct Compiler {
   DriverState driver;
   InputState input;
   PreprocState preproc;
+  PpState pp;  // the tree front end's preprocessor
   SymbolState symbols;
   ConstState consts;
   ConstExprState const_expr;

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """A few random programs (tests/differential/gen.py, fixed seeds) compiled by keldra at -O0,
--O1 and -O2 run on the console: every function's checksum must be the one the 16-bit model
+-O1, -O2 and -O3 run on the console: every function's checksum must be the one the 16-bit model
 of the program computes."""
 import os
 import sys

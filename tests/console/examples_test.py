@@ -3,7 +3,8 @@
 
     examples_test.py BIN_DIR SOURCE_ROOT
 
-Examples are examples/pce/*.asm, examples/nes/*.asm and examples/c/*.c (a PC Engine ROM).
+Examples are examples/pce/*.asm, examples/nes/*.asm and examples/c/*.c (a PC Engine ROM, built
+at the default level and again at -O3).
 An example NAME.asm (or NAME.c) may ship NAME.check.py beside it with check(png_path) returning an error
 text or None; it may also set WAIT (seconds before the snapshot) and KEYS (snap-rom --key
 values), or SHOTS, a list of (name, wait, keys) for several runs, each judged by
@@ -57,7 +58,20 @@ def main():
             print(build.stdout + build.stderr)
             print("FAIL: the examples did not build")
             return 1
-        for kind, pattern, ext in KINDS:
+        # the C examples again at -O3, the level for games, each in a folder of its own
+        c_dir = os.path.join(work, "examples", "c")
+        fast_dir = os.path.join(work, "examples", "c-O3")
+        shutil.copytree(c_dir, fast_dir)
+        for src in sorted(glob.glob(os.path.join(fast_dir, "*.c"))):
+            name = os.path.basename(src)
+            if os.path.exists(src[:-2] + ".pce"):
+                os.remove(src[:-2] + ".pce")
+            r = subprocess.run([os.path.join(bin_dir, "keldra"), "-O3", name], cwd=fast_dir,
+                               env=rc.environment(), capture_output=True, text=True)
+            if r.returncode != 0 or "rror(s)" in r.stdout.replace("0 error(s)", ""):
+                print(r.stdout + r.stderr)
+                failures.append("c-O3/%s: keldra -O3 failed" % name)
+        for kind, pattern, ext in KINDS + [("c-O3", "*.c", ".pce")]:
             for src in sorted(glob.glob(os.path.join(work, "examples", kind, pattern))):
                 if src.endswith(".asm") and not is_main_file(src):
                     continue

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""C test programs compiled by keldra at -O0, -O1 and -O2 run on the console;
+"""C test programs compiled by keldra at -O0, -O1, -O2 and -O3 run on the console;
 every check must show a green block and none a red one."""
 import os
 import sys
@@ -13,8 +13,12 @@ PROGRAMS = {"ops": 82, "stmt": 43, "lib": 33, "banks": 27, "computes": 40, "farc
             # modern C, and the same checks in the old form where it has one
             "modern_functions": 16, "old_functions": 16, "modern_types": 42,
             "modern_init": 23, "old_init": 23, "modern_syntax": 36, "modern_macros": 18,
-            "pointer_arrays": 17, "vsync": 4}
-LEVELS = (0, 1, 2)
+            "pointer_arrays": 17, "vsync": 4,
+            # the shapes whose code -O3 chooses from the call graph and the types
+            "frames": 16}
+LEVELS = (0, 1, 2, 3)
+# Programs -O3 does not build yet, each with what it lacks.
+NOT_AT_O3 = {}
 # keys pressed after the first wait, for programs that wait for the pad
 KEYS = {"pads": ("Return:0.5",)}
 
@@ -27,6 +31,8 @@ def main():
     failures, passed, jobs, names = [], 0, [], []
     for name in PROGRAMS:
         for level in LEVELS:
+            if level == 3 and name in NOT_AT_O3:
+                continue
             rom, error = rc.compile_c(bin_dir, work, os.path.join(programs, name + ".c"), level)
             if error:
                 failures.append(error)

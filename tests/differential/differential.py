@@ -11,7 +11,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "console"))
 import gen  # noqa: E402
 import runtime_common as rc  # noqa: E402
 
-LEVELS = (0, 1, 2)
+LEVELS = (0, 1, 2, 3)
 
 
 def write_program(where, name, text):
