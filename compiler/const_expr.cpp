@@ -72,6 +72,9 @@ class Reader {
     return make(kind, as_kind(test.value ? yes : no, kind));
   }
 
+  // A product: the operand of a "+" or "-" that adds to an address.
+  Num product() { return binary(kTopLevel); }
+
  private:
   class Depth {
    public:
@@ -189,6 +192,9 @@ class Reader {
     if (op == "*") return make(k, x * y);
     if (op == "/" || op == "%") {
       if (y == 0) return live_ ? fail("division by zero in a constant expression") : make(k, 0);
+      // the one quotient that does not fit its type, as C has it for both operators
+      if (live_ && k == K_INT && x == -0x8000 && y == -1)
+        return fail("overflow in a constant expression: -32768 / -1 is more than 16 bits");
       return make(k, op == "/" ? x / y : x % y);
     }
     if (op == "&") return make(k, x & y);
@@ -197,6 +203,9 @@ class Reader {
     if (op == "<<" || op == ">>") {
       // the left operand's type; a count of its width or more leaves nothing of it (or its sign)
       const long long width = a.kind == K_LONG ? 32 : 16;
+      if (live_ && (b.value < 0 || b.value >= width))
+        return fail("shift count out of range in a constant expression: " +
+                    std::to_string(b.value) + " (0 to " + std::to_string(width - 1) + ")");
       const long long n = b.value < 0 ? width : std::min<long long>(b.value, width);
       if (op == "<<") return make(a.kind, n >= width ? 0 : a.value * (1LL << n));
       return make(a.kind, n >= width ? (a.value < 0 ? -1 : 0) : a.value >> n);
@@ -548,11 +557,13 @@ bool sizeof_operand(Compiler& c, int& size, std::string& why) {
   return true;
 }
 
-bool read_constant(Compiler& c, ConstValue& out, std::string& why) {
+namespace {
+
+bool read_folded(Compiler& c, ConstValue& out, std::string& why, bool product) {
   skip_blanks(c);
   const size_t start = c.input.src_pos;
   Reader r(c);
-  const Num v = r.conditional();
+  const Num v = product ? r.product() : r.conditional();
   if (!r.failed() && (v.value < -0x8000 || v.value > 0xFFFF)) {
     why = "constant out of range: more than 16 bits";
   } else if (r.failed()) {
@@ -565,6 +576,16 @@ bool read_constant(Compiler& c, ConstValue& out, std::string& why) {
   }
   c.input.src_pos = start;
   return false;
+}
+
+}  // namespace
+
+bool read_constant(Compiler& c, ConstValue& out, std::string& why) {
+  return read_folded(c, out, why, false);
+}
+
+bool read_constant_product(Compiler& c, ConstValue& out, std::string& why) {
+  return read_folded(c, out, why, true);
 }
 
 ConstValue constant_expression(Compiler& c, const char* what) {
@@ -661,7 +682,11 @@ bool enum_specifier(Compiler& c) {
     }
     if (match_text(c, "=")) {
       const ConstValue v = constant_expression(c, "enum value");
-      next = v.value;
+      next = v.is_unsigned ? static_cast<unsigned>(v.value) & 0xFFFF : v.value;
+    } else if (next > 0x7FFF) {
+      // one more than the last does not fit an int: it is not wrapped round
+      compile_error(c, "enum value out of range: " + name + " would be " + std::to_string(next) +
+                           ", more than 32767");
     }
     add_enum_constant(c, name, {static_cast<int>(int_value(next).value), false});
     ++next;

@@ -16,6 +16,30 @@ constexpr size_t CONST_ITEM_LIMIT = 8192;
 constexpr size_t CONST_TEXT_LIMIT = 65536;
 // No stack of a 16-bit machine holds more; keeps the frame arithmetic in range.
 constexpr long long LOCAL_BYTES_LIMIT = 1 << 24;
+// RAM the C globals and the stack share: from the end of the library's variables
+// (startup.asm: $25AB, and $2A2C in CD RAM) up to the stack's top at $4000.
+constexpr long long RAM_FOR_C = 0x4000 - 0x25AB;
+constexpr long long RAM_FOR_C_CD = 0x4000 - 0x2A2C;
+
+long long ram_for_c(const Compiler& c) { return c.options.cd_mode ? RAM_FOR_C_CD : RAM_FOR_C; }
+
+// An array that could never fit is refused here, not by the assembler.
+bool array_fits(Compiler& c, long long bytes) {
+  if (bytes <= ram_for_c(c)) return true;
+  compile_error(c, "array too large: " + std::to_string(bytes) + " bytes, more than the " +
+                       std::to_string(ram_for_c(c)) + " bytes of RAM for C");
+  return false;
+}
+
+// Globals and local statics take RAM for the whole run; together they must fit it.
+void count_ram(Compiler& c, long long bytes) {
+  ConstState& k = c.consts;
+  k.ram_bytes += bytes;
+  if (k.ram_bytes <= ram_for_c(c) || k.ram_told) return;
+  k.ram_told = true;
+  compile_error(c, "globals too large: " + std::to_string(k.ram_bytes) + " bytes, more than the " +
+                       std::to_string(ram_for_c(c)) + " bytes of RAM for C");
+}
 
 void begin_const_array(ConstState& k) {
   k.items.resize(k.committed_items);
@@ -103,6 +127,136 @@ std::string pool_address(Compiler& c, int offset) {
   return "LL" + std::to_string(c.codegen.pool_label) + "+" + std::to_string(offset);
 }
 
+// A failed constant that may still be an address; any other failure is the constant's own.
+bool no_constant(const std::string& why) {
+  return why.rfind("not a constant", 0) == 0 || why.rfind("constant expected", 0) == 0;
+}
+
+// An address constant: its label and a byte offset. `old_form` when the text as the
+// compiler always copied it means the same (a name or &name, offsets only on bytes).
+struct AddressConstant {
+  std::string label;
+  long long offset = 0;
+  bool old_form = true;
+};
+
+// address = [ "(" type ")" ] ( "&" name [ "[" constant "]" ] | name ) { ("+" | "-") product }
+// False with `why` when the text is no address of a global.
+bool read_address(Compiler& c, AddressConstant& a, std::string& why) {
+  int cast_scale = 0;
+  skip_blanks(c);
+  if (cur_char(c) == '(') {
+    const size_t at = c.input.src_pos;
+    take_char(c);
+    BaseType btype;
+    if (!parse_type_words(c, btype)) {
+      c.input.src_pos = at;
+      why = "a constant or the address of a global expected";
+      return false;
+    }
+    int stars = btype.stars;
+    while (match_text(c, "*")) ++stars;
+    if (!match_text(c, ")")) {
+      why = "')' expected after the type of a cast";
+      return false;
+    }
+    cast_scale = stars == 0 ? 1 : (stars > 1 || btype.type == TY_INT) ? 2 : 1;
+    a.old_form = false;
+  }
+  const bool amp = match_text(c, "&");
+  std::string name;
+  if (!read_symbol_name(c, name)) {
+    why = "a constant or the address of a global expected";
+    return false;
+  }
+  const SymbolEntry* e = find_local(c, name);
+  if (e && e->storage != SC_LOCAL_STATIC) {
+    why = name + " is a local variable: its address is no constant";
+    return false;
+  }
+  if (!e) e = find_global(c, name);
+  if (!e || e->far) {
+    why = e ? name + " is no variable of RAM: its address is no constant" : "undeclared variable " + name;
+    return false;
+  }
+  if (e->storage == SC_LOCAL_STATIC) {
+    a.label = "LL" + std::to_string(e->offset);
+    a.old_form = false;
+  } else {
+    a.label = "_" + e->name;
+  }
+  const int element = e->type == TY_INT ? 2 : 1;
+  int scale = 0;  // bytes per step; 0: no arithmetic
+  if (e->ident == ID_FUNCTION) {
+    scale = 0;
+  } else if (amp && match_text(c, "[")) {
+    ConstValue index;
+    if (e->ident != ID_ARRAY) {
+      why = name + " is no array";
+      return false;
+    }
+    if (!read_constant(c, index, why)) return false;
+    if (!match_text(c, "]")) {
+      why = "']' expected";
+      return false;
+    }
+    a.offset += static_cast<long long>(index.value) * element;
+    a.old_form = false;
+    scale = element;
+  } else if (amp) {
+    const bool whole = e->ident == ID_ARRAY && e->storage != SC_LOCAL_STATIC;
+    scale = whole ? element * e->offset : (e->ident == ID_POINTER ? 2 : element);
+  } else if (e->ident == ID_ARRAY) {
+    scale = element;
+  } else {
+    why = "the value of " + name + " is no constant (&" + name + " is its address)";
+    return false;
+  }
+  if (cast_scale) scale = cast_scale;
+  for (;;) {
+    skip_blanks(c);
+    const int op = cur_char(c);
+    if ((op != '+' && op != '-') || next_char(c) == op || next_char(c) == '=') break;
+    take_char(c);
+    ConstValue v;
+    if (!read_constant_product(c, v, why)) {
+      if (no_constant(why)) why = "a constant expected after '" + std::string(1, static_cast<char>(op)) + "'";
+      return false;
+    }
+    if (scale == 0) {
+      why = "no arithmetic on the address of the function " + name;
+      return false;
+    }
+    if (scale != 1) a.old_form = false;
+    a.offset += (op == '+' ? 1 : -1) * static_cast<long long>(v.value) * scale;
+  }
+  if (a.offset < -0x8000 || a.offset > 0xFFFF) {
+    why = "address out of range";
+    return false;
+  }
+  return true;
+}
+
+// Passes over the rest of an initial value: up to "," or "}" outside parentheses, or ";".
+void skip_item(Compiler& c) {
+  const std::string& line = c.input.src_line;
+  size_t& p = c.input.src_pos;
+  int depth = 0;
+  for (; p < line.size(); ++p) {
+    const char ch = line[p];
+    if (ch == '(' || ch == '[') ++depth;
+    if ((ch == ')' || ch == ']') && depth > 0) --depth;
+    if (depth == 0 && (ch == ',' || ch == '}' || ch == ';')) break;
+  }
+}
+
+// Whether an initial value ends here: at "," or "}", or ";" when `to_semicolon`.
+bool item_ends(Compiler& c, bool to_semicolon) {
+  skip_blanks(c);
+  const int ch = cur_char(c);
+  return ch == ',' || ch == '}' || (to_semicolon && ch == ';');
+}
+
 // One initial value as assembler text: a string (its place in the literal pool), the address
 // of a global (&name, or an array's name) or a constant expression.
 std::string initial_item(Compiler& c, bool to_semicolon) {
@@ -112,18 +266,36 @@ std::string initial_item(Compiler& c, bool to_semicolon) {
     parse_string_literal(c, offset);
     return pool_address(c, offset);
   }
+  const size_t at = c.input.src_pos;
+  const int line_no = c.input.src_line_no;
+  std::string why;
+  auto refuse = [&]() {
+    compile_error(c, "initial value: " + why);
+    skip_item(c);
+    return std::string(1, '0');
+  };
   if (cur_char(c) != '&') {
-    // a constant expression is worked out here; an address is left to the assembler
+    // a constant expression is worked out here
     ConstValue v;
-    std::string why;
-    const size_t at = c.input.src_pos;
     if (read_constant(c, v, why)) {
-      skip_blanks(c);
-      const int ch = cur_char(c);
-      if (ch == ',' || ch == '}' || ch == ';') return std::to_string(v.value);
-      c.input.src_pos = at;
+      if (item_ends(c, to_semicolon)) return std::to_string(v.value);
+      why = "syntax error";
+      return refuse();
     }
+    if (!no_constant(why)) return refuse();
   }
+  // an address: checked and worked out here; the old forms keep the text they always had
+  AddressConstant a;
+  if (!read_address(c, a, why)) return refuse();
+  if (!item_ends(c, to_semicolon)) {
+    why = "syntax error";
+    return refuse();
+  }
+  if (!a.old_form || c.input.src_line_no != line_no) {
+    if (a.offset == 0) return a.label;
+    return a.label + (a.offset > 0 ? "+" : "-") + std::to_string(a.offset < 0 ? -a.offset : a.offset);
+  }
+  c.input.src_pos = at;
   match_text(c, "&");  // the address of a global is its label
   ConstState& k = c.consts;
   const size_t mark = k.text.size();
@@ -137,11 +309,33 @@ std::string initial_item(Compiler& c, bool to_semicolon) {
   return text;
 }
 
-// After "=": a brace list, or a string for a char array. The number of values, -1 when
-// abandoned.
-int read_initial_values(Compiler& c, int type, std::vector<std::string>& items) {
+// At "{" with a string next, which may stand in braces for a char array: the "{" is taken.
+bool string_in_braces(Compiler& c) {
   skip_blanks(c);
-  if (cur_char(c) == '"' && type == TY_CHAR) {
+  const std::string& line = c.input.src_line;
+  size_t p = c.input.src_pos;
+  if (p >= line.size() || line[p] != '{') return false;
+  for (++p; p < line.size() && is_blank(source_char(line[p]));) ++p;
+  if (p >= line.size() || line[p] != '"') return false;
+  take_char(c);
+  return true;
+}
+
+// The "}" after a string in braces.
+bool close_string_braces(Compiler& c) {
+  match_text(c, ",");
+  if (match_text(c, "}")) return true;
+  compile_error(c, "excess elements in array initializer: '}' expected after the string");
+  return false;
+}
+
+// After "=": a brace list, or a string (also in braces) for a char array. The number of
+// values, -1 when abandoned; `string` tells a string from a list.
+int read_initial_values(Compiler& c, int type, std::vector<std::string>& items,
+                        bool* string = nullptr) {
+  skip_blanks(c);
+  const bool braced = type == TY_CHAR && string_in_braces(c);
+  if (braced || (cur_char(c) == '"' && type == TY_CHAR)) {
     // its characters and the closing zero
     int offset = 0;
     parse_string_literal(c, offset);
@@ -149,6 +343,8 @@ int read_initial_values(Compiler& c, int type, std::vector<std::string>& items) 
     for (size_t i = static_cast<size_t>(offset); i < pool.size(); ++i)
       items.push_back(std::to_string(pool[i]));
     pool.resize(static_cast<size_t>(offset));
+    if (string) *string = true;
+    if (braced && !close_string_braces(c)) return -1;
     return static_cast<int>(items.size());
   }
   if (!match_text(c, "{")) {
@@ -175,6 +371,12 @@ int initial_count(Compiler& c, int type) {
   const std::string& line = in.src_line;
   size_t p = in.src_pos + 1;
   while (p < line.size() && is_blank(line[p])) ++p;
+  if (p < line.size() && line[p] == '{' && type == TY_CHAR) {
+    // a string may stand in braces
+    size_t q = p + 1;
+    while (q < line.size() && is_blank(line[q])) ++q;
+    if (q < line.size() && line[q] == '"') p = q;
+  }
   if (p < line.size() && line[p] == '"' && type == TY_CHAR) {
     int n = 1;  // the closing zero
     // an escape is a backslash and one character
@@ -238,19 +440,23 @@ void local_initialiser(Compiler& c, SymbolEntry* e, int count) {
       gen_push(c);
       value();
       gen_store_indirect(c, e->type);
-    } else if (index == count) {
-      compile_error(c, "excess elements in array initializer");
+    } else {
+      if (index == count) compile_error(c, "excess elements in array initializer");
+      value();  // read all the same, so that the list ends where it should
     }
     ++index;
   };
   skip_blanks(c);
-  if (cur_char(c) == '"' && e->type == TY_CHAR) {
+  const bool braced = e->type == TY_CHAR && string_in_braces(c);
+  if (braced || (cur_char(c) == '"' && e->type == TY_CHAR)) {
     int offset = 0;
     parse_string_literal(c, offset);
     auto& pool = c.symbols.literal_pool;
-    const std::vector<unsigned char> bytes(pool.begin() + offset, pool.end());
+    std::vector<unsigned char> bytes(pool.begin() + offset, pool.end());
     pool.resize(static_cast<size_t>(offset));
+    if (static_cast<int>(bytes.size()) == count + 1) bytes.pop_back();  // no room for the zero
     for (unsigned char b : bytes) element([&] { gen_immediate(c, OPK_VALUE, b); });
+    if (braced) close_string_braces(c);
     return;
   }
   if (!match_text(c, "{")) {
@@ -322,8 +528,13 @@ int global_array(Compiler& c, int storage, bool pointer, int type, InitRecord& i
   if (storage != SC_CONST && storage != SC_EXTERN && at_assignment(c)) {
     take_char(c);
     // the elements of an array of pointers are addresses: a string is one, not its characters
-    const int count = read_initial_values(c, pointer ? TY_INT : type, init.items);
+    bool string = false;
+    int count = read_initial_values(c, pointer ? TY_INT : type, init.items, &string);
     if (count < 0) return -1;
+    if (string && size != 0 && count == size + 1) {
+      init.items.pop_back();  // char s[4] = "ABCD": no room for the zero, none is stored
+      --count;
+    }
     if (size == 0) size = count;
     if (count > size) compile_error(c, "excess elements in array initializer");
     return size;
@@ -431,6 +642,10 @@ Declared global_declarators(Compiler& c, int storage, const BaseType& btype) {
           c.ctypes.inits.push_back(std::move(init));
         }
       }
+      if (e && entered_as != SC_CONST && entered_as != SC_EXTERN) {
+        const long long bytes = (e->type == TY_INT || e->ident == ID_POINTER) ? 2LL * e->offset : e->offset;
+        if (e->ident != ID_ARRAY || array_fits(c, bytes)) count_ram(c, bytes);
+      }
       if (e && pointer && ident == ID_ARRAY) {
         // names[i][j] and *names[i] reach what the element points at
         e->holds = stars > 1 ? TY_INT : type;
@@ -510,6 +725,10 @@ bool local_declaration(Compiler& c) {
         ident = ID_ARRAY;  // char *p[4] is an array of four char
         count = n;
         bytes = elem_type == TY_INT ? 2LL * n : n;
+        if (!array_fits(c, bytes)) {
+          count = 1;
+          bytes = elem_type == TY_INT ? 2 : 1;
+        }
       } else {
         ident = ID_POINTER;
         bytes = 2;
@@ -521,14 +740,17 @@ bool local_declaration(Compiler& c) {
 
     SymbolEntry* e = nullptr;
     if (storage == SC_LOCAL_STATIC) {
+      count_ram(c, bytes);
       if (named) e = add_local(c, name, ident, elem_type, static_cast<int>(bytes), SC_LOCAL_STATIC);
       if (e) e->variant = stars > 1 ? V_PLAIN : btype.variant;
       if (at_assignment(c)) {
         take_char(c);
         InitRecord init;
         if (ident == ID_ARRAY) {
-          if (read_initial_values(c, elem_type, init.items) > count)
-            compile_error(c, "excess elements in array initializer");
+          bool string = false;
+          const int n = read_initial_values(c, elem_type, init.items, &string);
+          if (string && n == count + 1) init.items.pop_back();  // no room for the zero
+          else if (n > count) compile_error(c, "excess elements in array initializer");
         } else {
           init.items.push_back(initial_item(c, true));
         }
@@ -570,6 +792,9 @@ int array_size(Compiler& c) {
   } else if (size < 0) {
     compile_error(c, "negative size illegal");
     size = size == INT32_MIN ? INT32_MAX : -size;
+  } else if (size == 0) {
+    compile_error(c, "zero size array: an array has at least one element");
+    size = 1;
   }
   need_bracket(c, "]");
   return size;

@@ -324,7 +324,8 @@ std::string substituted(const FunctionMacro& m, const std::vector<std::string>& 
     const int k = index_of(name);
     return k < 0 ? nullptr : &args[k];
   };
-  while (i < body.size()) {
+  // the caller gives up a text this long, so nothing more is built
+  while (i < body.size() && out.size() < LONG_LINE) {
     const int ch = low7(body[i]);
     if (ch == '"' || ch == '\'') {
       const size_t end = after_quoted(body, i);
@@ -403,7 +404,13 @@ bool expand_call(Compiler& c, const std::string& name, const FunctionMacro& m, s
     return true;
   }
   std::vector<std::string> expanded;
-  for (const std::string& arg : args) expanded.push_back(expanded_text(c, arg));
+  for (const std::string& arg : args) {
+    expanded.push_back(expanded_text(c, arg));
+    if (c.preproc.line_overflow) {
+      i = line.size();
+      return true;
+    }
+  }
   expansion = substituted(m, args, expanded);
   i = end;
   return true;
@@ -493,7 +500,8 @@ bool rewrite_line(Compiler& c) {
     out.append(in.src_line, 0, head_end);
     i = head_end;
   }
-  while (i < in.src_line.size()) {
+  // a line that has grown too long is given up, not grown further
+  while (i < in.src_line.size() && out.size() < LONG_LINE && !c.preproc.line_overflow) {
     const std::string& line = in.src_line;
     const int ch = low7(line[i]);
     if (is_blank(ch)) {
@@ -558,9 +566,12 @@ void rewrite_until_done(Compiler& c) {
   size_t limit = 0;
   for (size_t pass = 1;; ++pass) {
     const bool changed = rewrite_line(c);
+    if (c.preproc.line_overflow) return;  // reported where it grew, in an argument
     if (in.src_line.size() >= LONG_LINE) {
-      // Reported once; the line is kept whole and not grown any further.
+      // Reported once, at the first text that grew too long; no macro of the line is
+      // expanded further and the line is not compiled.
       compile_error(c, "line too long");
+      c.preproc.line_overflow = true;
       return;
     }
     if (!changed) return;
@@ -577,7 +588,8 @@ void rewrite_until_done(Compiler& c) {
 // with the start of a comment is left to that too: the comment could reach into later lines.
 std::string expanded_text(Compiler& c, const std::string& text) {
   PreprocState& pp = c.preproc;
-  if (pp.argument_depth >= MACRO_ARGUMENT_DEPTH || text.find("/*") != std::string::npos)
+  if (pp.line_overflow || pp.argument_depth >= MACRO_ARGUMENT_DEPTH ||
+      text.find("/*") != std::string::npos)
     return text;
   InputState& in = c.input;
   std::string saved = std::move(in.src_line);
@@ -633,7 +645,9 @@ void preprocess(Compiler& c) {
     if (c.preproc.skip_depth == 0) break;
   }
   in.src_pos = 0;
+  c.preproc.line_overflow = false;
   if (rewritten(c)) rewrite_until_done(c);
+  if (c.preproc.line_overflow) clear_line(c);
 }
 
 void build_include_path(Compiler& c, const char* pce_include) {

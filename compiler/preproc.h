@@ -24,6 +24,7 @@ struct PreprocState {
   int if_depth = 0;
   int skip_depth = 0;
   int argument_depth = 0;  // macro arguments being expanded, one inside the other
+  bool line_overflow = false;  // the line being rewritten grew too long: it is given up
 };
 
 void preprocess(Compiler& c);
