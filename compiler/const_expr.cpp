@@ -53,6 +53,8 @@ class Reader {
   explicit Reader(Compiler& c) : c_(c) {}
 
   bool failed() const { return !why_.empty(); }
+  // The line ended before the expression did: it may go on in the next one.
+  bool failed_at_end() const { return failed() && failed_at_end_; }
   const std::string& why() const { return why_; }
 
   Num conditional() {
@@ -126,7 +128,10 @@ class Reader {
   }
 
   Num fail(const std::string& why) {
-    if (why_.empty()) why_ = why;
+    if (why_.empty()) {
+      why_ = why;
+      failed_at_end_ = at(0) == 0;
+    }
     return {};
   }
 
@@ -385,6 +390,7 @@ class Reader {
 
   Compiler& c_;
   std::string why_;
+  bool failed_at_end_ = false;
   bool live_ = true;  // the value counts (not in the arm a ?: or && || skips)
   int depth_ = 0;
 };
@@ -562,13 +568,20 @@ namespace {
 bool read_folded(Compiler& c, ConstValue& out, std::string& why, bool product) {
   skip_blanks(c);
   const size_t start = c.input.src_pos;
-  Reader r(c);
-  const Num v = product ? r.product() : r.conditional();
-  if (!r.failed() && (v.value < -0x8000 || v.value > 0xFFFF)) {
-    why = "constant out of range: more than 16 bits";
-  } else if (r.failed()) {
+  Num v;
+  bool at_end = false;
+  why.clear();
+  // C does not care about lines: an expression the line ends in the middle of takes the next
+  do {
+    c.input.src_pos = start;
+    Reader r(c);
+    v = product ? r.product() : r.conditional();
     why = r.why();
-  } else {
+    at_end = r.failed_at_end();
+  } while (at_end && (c.input.src_pos = start, join_next_line(c)));
+  if (why.empty() && (v.value < -0x8000 || v.value > 0xFFFF))
+    why = "constant out of range: more than 16 bits";
+  if (why.empty()) {
     // a long result is an int when it fits one
     out.is_unsigned = v.kind == K_UNSIGNED || v.value > 0x7FFF;
     out.value = static_cast<int>(v.value);
@@ -611,7 +624,15 @@ bool plain_or_constant(Compiler& c, char closer, const char* not_constant, int& 
   if (plain) {
     size_t p = in.src_pos;
     while (p < in.src_line.size() && is_blank(source_char(in.src_line[p]))) ++p;
-    if (p < in.src_line.size() && in.src_line[p] == closer) return true;
+    if (p < in.src_line.size() && in.src_line[p] == closer) {
+      if (value >= -0x8000 && value <= 0xFFFF) return true;
+      // the assembler would take no such word: told here, at the C line
+      in.src_pos = start;
+      compile_error(c, "constant out of range: more than 16 bits");
+      in.src_pos = p;
+      value = 0;
+      return false;
+    }
   }
   in.src_pos = start;
   ConstValue v;
@@ -681,7 +702,19 @@ bool enum_specifier(Compiler& c) {
       return false;
     }
     if (match_text(c, "=")) {
-      const ConstValue v = constant_expression(c, "enum value");
+      ConstValue v;
+      std::string why;
+      if (!read_constant(c, v, why)) {
+        compile_error(c, why == "constant expected" ? "enum value: constant expected" : why);
+        // refused: the rest of the value is passed over, so that one error is told
+        int depth = 0;
+        for (const std::string& line = c.input.src_line; c.input.src_pos < line.size(); ++c.input.src_pos) {
+          const char ch = line[c.input.src_pos];
+          if (ch == '(') ++depth;
+          if (ch == ')' && depth > 0) --depth;
+          if (depth == 0 && (ch == ',' || ch == '}')) break;
+        }
+      }
       next = v.is_unsigned ? static_cast<unsigned>(v.value) & 0xFFFF : v.value;
     } else if (next > 0x7FFF) {
       // one more than the last does not fit an int: it is not wrapped round

@@ -413,6 +413,26 @@ int initial_count(Compiler& c, int type) {
   return n + item;
 }
 
+// Whether the line holds a brace list after the "=" at the position that it does not close.
+bool brace_list_open(const Compiler& c) {
+  const std::string& line = c.input.src_line;
+  size_t p = c.input.src_pos + 1;
+  while (p < line.size() && is_blank(line[p])) ++p;
+  if (p >= line.size() || line[p] != '{') return p >= line.size();  // "=" ends the line
+  int depth = 0;
+  for (; p < line.size(); ++p) {
+    const char ch = line[p];
+    if (ch == '\'' || ch == '"') {
+      for (++p; p < line.size() && line[p] != ch; ++p)
+        if (line[p] == '\\') ++p;
+      continue;
+    }
+    if (ch == '{') ++depth;
+    if (ch == '}' && --depth == 0) return false;
+  }
+  return true;
+}
+
 // The store of a local's initial value, after "=": any expression for a variable, a brace
 // list of expressions or a string for an array.
 void local_initialiser(Compiler& c, SymbolEntry* e, int count) {
@@ -720,7 +740,12 @@ bool local_declaration(Compiler& c) {
     int count = 0;  // elements of an array
     if (match_text(c, "[")) {
       int n = array_size(c);
-      if (n == 0 && at_assignment(c)) n = initial_count(c, elem_type);
+      if (n == 0 && at_assignment(c)) {
+        // the size comes from the list, which may go on over the next lines
+        while (brace_list_open(c) && join_next_line(c)) {
+        }
+        n = initial_count(c, elem_type);
+      }
       if (n > 0) {
         ident = ID_ARRAY;  // char *p[4] is an array of four char
         count = n;

@@ -650,6 +650,22 @@ void preprocess(Compiler& c) {
   if (c.preproc.line_overflow) clear_line(c);
 }
 
+bool join_next_line(Compiler& c) {
+  InputState& in = c.input;
+  if (main_at_end(c) || in.src_line.size() >= MAX_LINE_LENGTH) return false;
+  std::string head = std::move(in.src_line);
+  const size_t pos = in.src_pos;
+  preprocess(c);
+  if (in.src_line.empty()) {
+    in.src_line = std::move(head);
+    in.src_pos = pos;
+    return false;
+  }
+  in.src_line = head + " " + in.src_line;
+  in.src_pos = pos;
+  return true;
+}
+
 void build_include_path(Compiler& c, const char* pce_include) {
   std::vector<std::string>& path = c.preproc.include_path;
   path.clear();
