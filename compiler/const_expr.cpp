@@ -11,7 +11,9 @@ namespace keldra {
 namespace {
 
 // Nesting beyond this is refused, as in the expression parser: no input exhausts the stack.
-constexpr int CONST_NESTING_LIMIT = 200;
+// Each level of parentheses counts twice (the expression and its operand), each unary
+// operator once: 400 levels of either are taken, as in the expression parser.
+constexpr int CONST_NESTING_LIMIT = 810;
 
 // While an expression is read a value may also be long: a decimal number beyond int is one,
 // as in C, so that -32768 and 40000 > 30000 come out right. The result has to fit 16 bits.
@@ -150,10 +152,11 @@ class Reader {
   };
   static constexpr int kTopLevel = 10;
 
+  // The operator here when its level is `level` or above (no text is two operators).
   const Op* operator_here(int level) {
     blanks();
     for (const Op& op : kOps) {
-      if (op.level != level) continue;
+      if (op.level < level) continue;
       size_t k = 0;
       while (op.text[k] && at(k) == op.text[k]) ++k;
       if (op.text[k]) continue;
@@ -165,9 +168,10 @@ class Reader {
     return nullptr;
   }
 
+  // Operators of `level` and above, by precedence climbing: a level of parentheses costs a
+  // few frames of the compiler's stack, not one per precedence level.
   Num binary(int level) {
-    if (level > kTopLevel) return unary();
-    Num left = binary(level + 1);
+    Num left = unary();
     while (!failed()) {
       const Op* op = operator_here(level);
       if (!op) break;
@@ -177,12 +181,12 @@ class Reader {
         const bool decided = text == "||" ? left.value != 0 : left.value == 0;
         const bool was_live = live_;
         live_ = was_live && !decided;
-        const Num right = binary(level + 1);
+        const Num right = binary(op->level + 1);
         live_ = was_live;
         left = int_value(decided ? text == "||" : right.value != 0);
         continue;
       }
-      const Num right = binary(level + 1);
+      const Num right = binary(op->level + 1);
       left = apply(text, left, right);
     }
     return left;

@@ -181,6 +181,9 @@ void typedef_declaration(Compiler& c) {
       return;
     }
     if (named.is_void && named.stars == 0) named.is_void = true;
+    if (const SymbolEntry* e = find_global(c, name); e && c.statements.brace_depth == 0)
+      compile_error(c, name + " names a " + (e->ident == ID_FUNCTION ? "function" : "variable") +
+                           " already: it cannot also name a type");
     auto [it, added] = c.ctypes.typedefs.emplace(name, named);
     if (!added && (it->second.type != named.type || it->second.variant != named.variant ||
                    it->second.stars != named.stars || it->second.is_void != named.is_void))

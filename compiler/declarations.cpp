@@ -524,6 +524,11 @@ int read_initialiser(Compiler& c, int storage, bool pointer, int type) {
       item = parse_string_literal(c, offset) ? -(offset + 1024) : -1;
     } else {
       item = text_item(c);
+      // copied into one line of the generated text after ".dw" or ".db"
+      if (static_cast<size_t>(item) < k.text.size() &&
+          std::strlen(k.text.c_str() + item) > ASSEMBLER_LINE_MAX - 16)
+        compile_error(c, "table element too long for the assembler: it reads " +
+                             std::to_string(ASSEMBLER_LINE_MAX) + " characters of a line");
     }
     ++count;
     skip_blanks(c);
@@ -602,6 +607,9 @@ Declared global_declarators(Compiler& c, int storage, const BaseType& btype) {
     int entered_as = storage;
     std::string name;
     const bool named = read_symbol_name(c, name);
+    // at file level a name is a type or an object, not both
+    if (named && c.ctypes.typedefs.count(name))
+      compile_error(c, name + " is a type name (typedef): it cannot also name a variable or function");
     skip_blanks(c);
     if (named && cur_char(c) == '(') {
       FunctionType ret{btype, stars};

@@ -327,7 +327,10 @@ void warning(Compiler& c, const std::string& file, int line, const std::string& 
              const std::string& message) {
   const std::string b = block("WARNING", file, line, text, pos, message);
   if (c.console) *c.console << b;
-  if (c.input.output_open) out_text(c, b);
+  // the text is assembled: the copy of the line is cut to what the assembler reads
+  const std::string cut = text.substr(0, ASSEMBLER_LINE_MAX - 1);
+  if (c.input.output_open)
+    out_text(c, block("WARNING", file, line, cut, std::min(pos, cut.size()), message));
   if (c.env && c.env->err) *c.env->err << file << ":" << line << ": warning: " << message << "\n";
 }
 

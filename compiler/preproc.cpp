@@ -646,8 +646,17 @@ void preprocess(Compiler& c) {
   }
   in.src_pos = 0;
   c.preproc.line_overflow = false;
-  if (rewritten(c)) rewrite_until_done(c);
-  if (c.preproc.line_overflow) clear_line(c);
+  if (!rewritten(c)) return;
+  const bool directive = holds_at(in.src_line, first_nonblank(in.src_line), "#");
+  rewrite_until_done(c);
+  if (c.preproc.line_overflow) {
+    clear_line(c);
+  } else if (!directive && holds_at(in.src_line, first_nonblank(in.src_line), "#")) {
+    // what a macro makes is never a directive
+    in.src_pos = first_nonblank(in.src_line);
+    compile_error(c, "a macro's text begins with '#' here: a directive cannot come from a macro");
+    clear_line(c);
+  }
 }
 
 bool join_next_line(Compiler& c) {
@@ -796,6 +805,12 @@ void do_asmdef(Compiler& c) {
     return;
   }
   skip_line_blanks(c);
+  if (name.size() + 3 + rest_of_line(c).size() > ASSEMBLER_LINE_MAX) {
+    compile_error(c, "line too long for the assembler: it reads " +
+                         std::to_string(ASSEMBLER_LINE_MAX) + " characters of a line");
+    clear_line(c);
+    return;
+  }
   flush_queue(c);
   out_text(c, name);
   out_text(c, "\t= ");
@@ -814,6 +829,12 @@ void do_asm(Compiler& c) {
     const size_t at = first_nonblank(in.src_line);
     if (holds_at(in.src_line, at, "#endasm")) break;
     if (at == in.src_line.size()) continue;
+    if (in.src_line.size() > ASSEMBLER_LINE_MAX) {
+      in.src_pos = ASSEMBLER_LINE_MAX;
+      compile_error(c, "line too long for the assembler: it reads " +
+                           std::to_string(ASSEMBLER_LINE_MAX) + " characters of a line");
+      continue;
+    }
     out_text(c, in.src_line);
     out_newline(c);
   }
