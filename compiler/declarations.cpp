@@ -250,11 +250,72 @@ void skip_item(Compiler& c) {
   }
 }
 
-// Whether an initial value ends here: at "," or "}", or ";" when `to_semicolon`.
+// Whether an initial value ends here: at "," or "}", or ";" when `to_semicolon`, or at the
+// end of the line (what the next line holds is the caller's). The line is never left, so
+// that the value can be read again as written.
 bool item_ends(Compiler& c, bool to_semicolon) {
-  skip_blanks(c);
+  InputState& in = c.input;
+  while (in.src_pos < in.src_line.size() && is_blank(source_char(in.src_line[in.src_pos]))) ++in.src_pos;
   const int ch = cur_char(c);
-  return ch == ',' || ch == '}' || (to_semicolon && ch == ';');
+  return ch == 0 || ch == ',' || ch == '}' || (to_semicolon && ch == ';');
+}
+
+// What check_item made of an initial value.
+enum class Item { AS_WRITTEN, WORKED_OUT, REFUSED };
+
+// One initial value that is no string, checked: a constant (in range for a `byte` element)
+// or the address of a global. AS_WRITTEN when the text as the compiler always copied it means
+// the same (the position is back at the value's start), WORKED_OUT with the value's text in
+// `text`, REFUSED when it was reported (and passed over). `constants_as_written`: a constant
+// keeps its text too (a const table); else it is given as a number.
+Item check_item(Compiler& c, bool to_semicolon, bool byte, bool constants_as_written,
+                std::string& text) {
+  skip_blanks(c);
+  const size_t at = c.input.src_pos;
+  const int line_no = c.input.src_line_no;
+  std::string why;
+  auto refuse = [&]() {
+    compile_error(c, "initial value: " + why);
+    skip_item(c);
+    return Item::REFUSED;
+  };
+  if (cur_char(c) != '&') {
+    ConstValue v;
+    if (read_constant(c, v, why)) {
+      if (!item_ends(c, to_semicolon)) {
+        why = "syntax error";
+        return refuse();
+      }
+      const bool fits = !byte || (v.value >= -128 && v.value <= 255);
+      if (constants_as_written && fits && c.input.src_line_no == line_no) {
+        c.input.src_pos = at;
+        return Item::AS_WRITTEN;
+      }
+      // a byte takes the low 8 bits, as C converts
+      text = std::to_string(fits ? v.value : v.value & 0xFF);
+      return Item::WORKED_OUT;
+    }
+    if (!no_constant(why)) return refuse();
+  }
+  // an address: checked and worked out here; the old forms keep the text they always had
+  AddressConstant a;
+  if (!read_address(c, a, why)) return refuse();
+  if (!item_ends(c, to_semicolon)) {
+    why = "syntax error";
+    return refuse();
+  }
+  if (byte) {
+    why = "an address does not fit a char";
+    return refuse();
+  }
+  if (!a.old_form || c.input.src_line_no != line_no) {
+    text = a.label;
+    if (a.offset != 0)
+      text += (a.offset > 0 ? "+" : "-") + std::to_string(a.offset < 0 ? -a.offset : a.offset);
+    return Item::WORKED_OUT;
+  }
+  c.input.src_pos = at;
+  return Item::AS_WRITTEN;
 }
 
 // One initial value as assembler text: a string (its place in the literal pool), the address
@@ -266,41 +327,17 @@ std::string initial_item(Compiler& c, bool to_semicolon) {
     parse_string_literal(c, offset);
     return pool_address(c, offset);
   }
-  const size_t at = c.input.src_pos;
-  const int line_no = c.input.src_line_no;
-  std::string why;
-  auto refuse = [&]() {
-    compile_error(c, "initial value: " + why);
-    skip_item(c);
-    return std::string(1, '0');
-  };
-  if (cur_char(c) != '&') {
-    // a constant expression is worked out here
-    ConstValue v;
-    if (read_constant(c, v, why)) {
-      if (item_ends(c, to_semicolon)) return std::to_string(v.value);
-      why = "syntax error";
-      return refuse();
-    }
-    if (!no_constant(why)) return refuse();
+  std::string text;
+  switch (check_item(c, to_semicolon, false, false, text)) {
+    case Item::WORKED_OUT: return text;
+    case Item::REFUSED: return "0";
+    case Item::AS_WRITTEN: break;
   }
-  // an address: checked and worked out here; the old forms keep the text they always had
-  AddressConstant a;
-  if (!read_address(c, a, why)) return refuse();
-  if (!item_ends(c, to_semicolon)) {
-    why = "syntax error";
-    return refuse();
-  }
-  if (!a.old_form || c.input.src_line_no != line_no) {
-    if (a.offset == 0) return a.label;
-    return a.label + (a.offset > 0 ? "+" : "-") + std::to_string(a.offset < 0 ? -a.offset : a.offset);
-  }
-  c.input.src_pos = at;
   match_text(c, "&");  // the address of a global is its label
   ConstState& k = c.consts;
   const size_t mark = k.text.size();
   const size_t start = static_cast<size_t>(text_item(c, to_semicolon));
-  std::string text = start < k.text.size() ? std::string(k.text.c_str() + start) : std::string();
+  text = start < k.text.size() ? std::string(k.text.c_str() + start) : std::string();
   k.text.resize(mark);
   if (text.empty()) {
     compile_error(c, "value missing");
@@ -502,6 +539,24 @@ void local_initialiser(Compiler& c, SymbolEntry* e, int count) {
 int read_initialiser(Compiler& c, int storage, bool pointer, int type) {
   ConstState& k = c.consts;
   if (storage != SC_CONST) compile_error(c, "can't initialize non-const arrays");
+  skip_blanks(c);
+  const bool braced = type == TY_CHAR && !pointer && string_in_braces(c);
+  if (braced || (type == TY_CHAR && !pointer && cur_char(c) == '"')) {
+    // a char table from a string: its characters and the zero
+    int offset = 0;
+    parse_string_literal(c, offset);
+    auto& pool = c.symbols.literal_pool;
+    int count = 0;
+    for (size_t i = static_cast<size_t>(offset); i < pool.size(); ++i, ++count) {
+      const int item = static_cast<int>(k.text.size());
+      for (char ch : std::to_string(pool[i])) put_text(k, ch);
+      put_text(k, '\0');
+      if (k.items.size() < CONST_ITEM_LIMIT) k.items.push_back(item);
+    }
+    pool.resize(static_cast<size_t>(offset));
+    if (braced && !close_string_braces(c)) return -1;
+    return count;
+  }
   if (!match_text(c, "{")) {
     compile_error(c, "syntax error");
     return -1;
@@ -523,7 +578,15 @@ int read_initialiser(Compiler& c, int storage, bool pointer, int type) {
       int offset = 0;
       item = parse_string_literal(c, offset) ? -(offset + 1024) : -1;
     } else {
-      item = text_item(c);
+      std::string text;
+      const Item checked = check_item(c, false, type == TY_CHAR && !pointer, true, text);
+      if (checked == Item::AS_WRITTEN) {
+        item = text_item(c);
+      } else {
+        item = static_cast<int>(k.text.size());
+        for (char ch : checked == Item::WORKED_OUT ? text : std::string(1, '0')) put_text(k, ch);
+        put_text(k, '\0');
+      }
       // copied into one line of the generated text after ".dw" or ".db"
       if (static_cast<size_t>(item) < k.text.size() &&
           std::strlen(k.text.c_str() + item) > ASSEMBLER_LINE_MAX - 16)

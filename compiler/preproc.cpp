@@ -578,6 +578,7 @@ void rewrite_until_done(Compiler& c) {
     if (pass == 8) limit = macro_entries(c) + 1;
     if (!seen.insert(in.src_line).second || (limit && pass > limit)) {
       compile_error(c, "recursive macro");
+      c.preproc.line_overflow = true;  // what it grew to is not compiled either
       return;
     }
   }
