@@ -236,8 +236,10 @@ void declare_prototype(Compiler& c, const std::string& name, const Prototype& p)
   else if (old.ret_code >= 0 && p.ret_code >= 0 && old.ret_code != p.ret_code)
     compile_error(c, "conflicting types for " + name + ": it returns " + type_text(p.ret_code) +
                          " here, " + type_text(old.ret_code) + " before");
-  if (old.params >= 0 && p.params >= 0 &&
-      (old.params != p.params || old.variadic != p.variadic)) {
+  if (old.params >= 0 && p.params >= 0 && old.params != p.params) {
+    compile_error(c, "conflicting types for " + name + ": " + std::to_string(p.params) +
+                         " parameters here, " + std::to_string(old.params) + " before");
+  } else if (old.params >= 0 && p.params >= 0 && old.variadic != p.variadic) {
     compile_error(c, "conflicting types for " + name + ": " + parameters_text(p) + " here, " +
                          parameters_text(old) + " before");
   } else if (old.params >= 0 && p.params >= 0) {

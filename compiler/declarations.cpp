@@ -263,13 +263,22 @@ bool item_ends(Compiler& c, bool to_semicolon) {
 // What check_item made of an initial value.
 enum class Item { AS_WRITTEN, WORKED_OUT, REFUSED };
 
+// A failure of a constant that no text copied for the assembler could mend.
+bool constant_fault(const std::string& why) {
+  for (const char* fault : {"division by zero", "constant out of range", "shift count",
+                            "overflow in"})
+    if (why.rfind(fault, 0) == 0) return true;
+  return false;
+}
+
 // One initial value that is no string, checked: a constant (in range for a `byte` element)
 // or the address of a global. AS_WRITTEN when the text as the compiler always copied it means
-// the same (the position is back at the value's start), WORKED_OUT with the value's text in
-// `text`, REFUSED when it was reported (and passed over). `constants_as_written`: a constant
-// keeps its text too (a const table); else it is given as a number.
-Item check_item(Compiler& c, bool to_semicolon, bool byte, bool constants_as_written,
-                std::string& text) {
+// the same (the position is back at the value's start; a constant's value is in `text`),
+// WORKED_OUT with the value's text in `text`, REFUSED when it was reported (and passed over).
+// A const table (`table`) keeps the text of its constants, and any text that is neither a
+// constant nor an address goes to the assembler as it always did, unless it is a constant
+// that cannot be.
+Item check_item(Compiler& c, bool to_semicolon, bool byte, bool table, std::string& text) {
   skip_blanks(c);
   const size_t at = c.input.src_pos;
   const int line_no = c.input.src_line_no;
@@ -279,32 +288,40 @@ Item check_item(Compiler& c, bool to_semicolon, bool byte, bool constants_as_wri
     skip_item(c);
     return Item::REFUSED;
   };
+  auto as_written = [&]() {
+    c.input.src_pos = at;
+    return Item::AS_WRITTEN;
+  };
+  if (item_ends(c, to_semicolon)) {
+    compile_error(c, "value missing");
+    return Item::REFUSED;
+  }
   if (cur_char(c) != '&') {
     ConstValue v;
     if (read_constant(c, v, why)) {
       if (!item_ends(c, to_semicolon)) {
+        if (table) return as_written();
         why = "syntax error";
         return refuse();
       }
       const bool fits = !byte || (v.value >= -128 && v.value <= 255);
-      if (constants_as_written && fits && c.input.src_line_no == line_no) {
-        c.input.src_pos = at;
-        return Item::AS_WRITTEN;
-      }
       // a byte takes the low 8 bits, as C converts
       text = std::to_string(fits ? v.value : v.value & 0xFF);
+      if (table && fits && c.input.src_line_no == line_no) return as_written();
       return Item::WORKED_OUT;
     }
-    if (!no_constant(why)) return refuse();
+    if (constant_fault(why) || (!table && !no_constant(why))) return refuse();
   }
   // an address: checked and worked out here; the old forms keep the text they always had
   AddressConstant a;
-  if (!read_address(c, a, why)) return refuse();
+  if (!read_address(c, a, why)) return table ? as_written() : refuse();
   if (!item_ends(c, to_semicolon)) {
+    if (table) return as_written();
     why = "syntax error";
     return refuse();
   }
   if (byte) {
+    if (table) return as_written();
     why = "an address does not fit a char";
     return refuse();
   }
@@ -314,8 +331,7 @@ Item check_item(Compiler& c, bool to_semicolon, bool byte, bool constants_as_wri
       text += (a.offset > 0 ? "+" : "-") + std::to_string(a.offset < 0 ? -a.offset : a.offset);
     return Item::WORKED_OUT;
   }
-  c.input.src_pos = at;
-  return Item::AS_WRITTEN;
+  return as_written();
 }
 
 // One initial value as assembler text: a string (its place in the literal pool), the address
@@ -333,6 +349,7 @@ std::string initial_item(Compiler& c, bool to_semicolon) {
     case Item::REFUSED: return "0";
     case Item::AS_WRITTEN: break;
   }
+  text.clear();
   match_text(c, "&");  // the address of a global is its label
   ConstState& k = c.consts;
   const size_t mark = k.text.size();
@@ -582,6 +599,13 @@ int read_initialiser(Compiler& c, int storage, bool pointer, int type) {
       const Item checked = check_item(c, false, type == TY_CHAR && !pointer, true, text);
       if (checked == Item::AS_WRITTEN) {
         item = text_item(c);
+        // a constant too long for a line of the assembler goes as its value
+        if (!text.empty() && static_cast<size_t>(item) < k.text.size() &&
+            std::strlen(k.text.c_str() + item) > ASSEMBLER_LINE_MAX - 16) {
+          k.text.resize(static_cast<size_t>(item));
+          for (char ch : text) put_text(k, ch);
+          put_text(k, '\0');
+        }
       } else {
         item = static_cast<int>(k.text.size());
         for (char ch : checked == Item::WORKED_OUT ? text : std::string(1, '0')) put_text(k, ch);

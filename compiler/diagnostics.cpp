@@ -23,7 +23,7 @@ struct Token {
 // Tokens looked at from one place: this runs at every statement, so that a line of many
 // statements (or of one that never ends) costs its length times this at most. Each finding
 // is an error, so a construct looked at only in part is never taken for a right one.
-constexpr size_t CONSTRUCT_TOKENS = 512;
+constexpr size_t CONSTRUCT_TOKENS = 128;
 
 // The tokens of one construct of the line from `from`: up to a ";" outside parentheses, or a
 // "{" or "}" there. Names and numbers, quoted texts, "..." and single characters; the line

@@ -114,6 +114,28 @@ TEST(CarelessC, GlobalInitialValuesAreCheckedAndWorkedOut) {
         << k.declaration << "\n" << r.usage;
     EXPECT_EQ(count_of(r.usage, ": error: "), 1u) << k.declaration << "\n" << r.usage;
   }
+  // const tables are checked the same way; what assembled before keeps its text
+  auto table = compile_source(
+      "int g[3];\nconst char s[] = { \"AB\" };\nconst char s2[] = \"C\";\n"
+      "const char t[] = { 300, 0x10 };\nconst int *u[] = { &g[1], g + 1 };\n"
+      "int main() { return sizeof s; }\n");
+  EXPECT_EQ(table.status, 0) << table.console;
+  EXPECT_NE(table.generated.find("_s:\n\t.db\t65\n\t.db\t66\n\t.db\t0\n_s2:\n\t.db\t67\n\t.db\t0\n"
+                                 "_t:\n\t.db\t44\n\t.db\t0x10\n_u:\n\t.dw\t_g+2\n\t.dw\t_g+2\n"),
+            std::string::npos) << table.generated;
+  EXPECT_NE(table.generated.find("\t__ldwi\t3\n"), std::string::npos) << table.generated;
+  const struct {
+    const char* declaration;
+    const char* message;
+  } tables[] = {
+      {"const int t[] = { 70000, 1 };", "initial value: constant out of range: more than 16 bits"},
+      {"const int t[] = { 1/0 };", "initial value: division by zero in a constant expression"},
+      {"const int t[] = { 2, 1 << 20 };", "initial value: shift count out of range in a constant expression: 20 (0 to 15)"},
+  };
+  for (const auto& k : tables) {
+    auto bad = compile_source(top + k.declaration + "\nint main() { return 0; }\n");
+    EXPECT_EQ(errors(bad), "test.c:5: error: " + std::string(k.message) + "\n") << k.declaration;
+  }
   // a local static's address is its compiler label, not a global's name
   auto r = compile_source("int main() { static int s; static int *p = &s + 1; return *p; }\n");
   EXPECT_EQ(r.status, 0) << r.console;
@@ -222,6 +244,7 @@ TEST(CarelessC, PrototypesAndDefinitionsAgreeInEveryType) {
        "conflicting types for h4: parameter 1 is int here, unsigned int before"},
       {"int k(int a, ...);\nint k(int a) { return a; }",
        "conflicting types for k: 1 parameter here, 1 parameter and '...' before"},
+      {"int m(int a);\nint m(int a, int b) { return a; }", "conflicting types for m: 2 parameters here, 1 before"},
   };
   for (const auto& k : cases) {
     auto r = compile_source(std::string(k.source) + "\nint main() { return 0; }\n");
@@ -229,7 +252,7 @@ TEST(CarelessC, PrototypesAndDefinitionsAgreeInEveryType) {
   }
   // the same types written otherwise agree
   auto r = compile_source("int f(char *, unsigned int, int);\nint f(char s[], unsigned n, short k)"
-                          " { return n + k + s[0]; }\ng(int);\nint g(int a) { return a; }\n"
+                          " { return n + k + s[0]; }\nint g();\nint g(int a) { return a; }\n"
                           "int main() { return 0; }\n");
   EXPECT_EQ(r.status, 0) << r.console;
 }
@@ -347,14 +370,18 @@ TEST(CarelessC, LinesFitTheAssembler) {
     std::string source;
     const char* message;
   } cases[] = {
-      {"const int t[] = { 1" + repeat(" + 1", 300) + " };\nint main() { return 0; }\n",
-       "test.c:1: error: table element too long for the assembler: it reads 1023 characters of a line\n"},
+      {"int x;\nconst int t[] = { x" + repeat("+x", 600) + " };\nint main() { return 0; }\n",
+       "test.c:2: error: table element too long for the assembler: it reads 1023 characters of a line\n"},
       {"#asm\n; " + std::string(1100, 'x') + "\n#endasm\nint main() { return 0; }\n",
        "test.c:2: error: line too long for the assembler: it reads 1023 characters of a line\n"},
       {"#asmdef NAME " + std::string(1100, '1') + "\nint main() { return 0; }\n",
        "test.c:1: error: line too long for the assembler: it reads 1023 characters of a line\n"},
   };
   for (const auto& k : cases) EXPECT_EQ(errors(compile_source(k.source)), k.message) << k.source.substr(0, 40);
+  // a constant goes as its value when its text would not fit
+  auto sum = compile_source("const int t[] = { 1" + repeat("+1", 600) + " };\nint main() { return 0; }\n");
+  EXPECT_EQ(sum.status, 0) << sum.console.substr(0, 300);
+  EXPECT_NE(sum.generated.find("_t:\n\t.dw\t601\n"), std::string::npos);
 }
 
 }  // namespace
