@@ -62,7 +62,9 @@ TEST(CarelessC, WorkIsBoundedByTheLine) {
     EXPECT_LT(seconds_for(k.source, r), 10.0) << k.source.substr(0, 60);
     EXPECT_EQ(count_of(r.usage, "line too long"), k.too_long) << r.usage.substr(0, 400);
     // the line given up is not compiled: no error comes from its text
-    if (k.too_long) EXPECT_EQ(count_of(r.usage, ": error: "), 1u) << r.usage.substr(0, 400);
+    if (k.too_long) {
+      EXPECT_EQ(count_of(r.usage, ": error: "), 1u) << r.usage.substr(0, 400);
+    }
   }
   keldra_test::CompileResult fine;
   seconds_for("int main() {\n" + repeat(std::string(4094, ';') + "\n", 5) + "return 0; }\n", fine);
