@@ -315,12 +315,11 @@ static void data_items(Assembler& as, int& pos, bool words) {
     } else {
       if (!evaluate(as, pos, 0)) return;
       int32_t v = as.expr.expr_value;
-      if (as.final_pass() && (words ? (v < -32768 || v > 65535) : (v < -128 || v > 255))) {
-        report_error(as, "Overflow error!");
-        return;
-      }
+      // the item keeps its place: the labels after it stay where the first pass put them
+      const bool overflow = words ? (v < -32768 || v > 65535) : (v < -128 || v > 255);
+      if (as.final_pass() && overflow) report_error(as, "Overflow error!");
       if (words) {
-        if (as.final_pass()) put_word(as, rom.location_counter, v);
+        if (as.final_pass() && !overflow) put_word(as, rom.location_counter, v);
         rom.location_counter += 2;
       } else {
         emit_byte(as, v);

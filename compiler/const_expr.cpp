@@ -11,7 +11,9 @@ namespace keldra {
 namespace {
 
 // Nesting beyond this is refused, as in the expression parser: no input exhausts the stack.
-constexpr int CONST_NESTING_LIMIT = 200;
+// Each level of parentheses counts twice (the expression and its operand), each unary
+// operator once: 400 levels of either are taken, as in the expression parser.
+constexpr int CONST_NESTING_LIMIT = 810;
 
 // While an expression is read a value may also be long: a decimal number beyond int is one,
 // as in C, so that -32768 and 40000 > 30000 come out right. The result has to fit 16 bits.
@@ -53,6 +55,8 @@ class Reader {
   explicit Reader(Compiler& c) : c_(c) {}
 
   bool failed() const { return !why_.empty(); }
+  // The line ended before the expression did: it may go on in the next one.
+  bool failed_at_end() const { return failed() && failed_at_end_; }
   const std::string& why() const { return why_; }
 
   Num conditional() {
@@ -71,6 +75,9 @@ class Reader {
     const int kind = common(yes, no);
     return make(kind, as_kind(test.value ? yes : no, kind));
   }
+
+  // A product: the operand of a "+" or "-" that adds to an address.
+  Num product() { return binary(kTopLevel); }
 
  private:
   class Depth {
@@ -123,7 +130,10 @@ class Reader {
   }
 
   Num fail(const std::string& why) {
-    if (why_.empty()) why_ = why;
+    if (why_.empty()) {
+      why_ = why;
+      failed_at_end_ = at(0) == 0;
+    }
     return {};
   }
 
@@ -142,10 +152,11 @@ class Reader {
   };
   static constexpr int kTopLevel = 10;
 
+  // The operator here when its level is `level` or above (no text is two operators).
   const Op* operator_here(int level) {
     blanks();
     for (const Op& op : kOps) {
-      if (op.level != level) continue;
+      if (op.level < level) continue;
       size_t k = 0;
       while (op.text[k] && at(k) == op.text[k]) ++k;
       if (op.text[k]) continue;
@@ -157,9 +168,10 @@ class Reader {
     return nullptr;
   }
 
+  // Operators of `level` and above, by precedence climbing: a level of parentheses costs a
+  // few frames of the compiler's stack, not one per precedence level.
   Num binary(int level) {
-    if (level > kTopLevel) return unary();
-    Num left = binary(level + 1);
+    Num left = unary();
     while (!failed()) {
       const Op* op = operator_here(level);
       if (!op) break;
@@ -169,12 +181,12 @@ class Reader {
         const bool decided = text == "||" ? left.value != 0 : left.value == 0;
         const bool was_live = live_;
         live_ = was_live && !decided;
-        const Num right = binary(level + 1);
+        const Num right = binary(op->level + 1);
         live_ = was_live;
         left = int_value(decided ? text == "||" : right.value != 0);
         continue;
       }
-      const Num right = binary(level + 1);
+      const Num right = binary(op->level + 1);
       left = apply(text, left, right);
     }
     return left;
@@ -189,6 +201,9 @@ class Reader {
     if (op == "*") return make(k, x * y);
     if (op == "/" || op == "%") {
       if (y == 0) return live_ ? fail("division by zero in a constant expression") : make(k, 0);
+      // the one quotient that does not fit its type, as C has it for both operators
+      if (live_ && k == K_INT && x == -0x8000 && y == -1)
+        return fail("overflow in a constant expression: -32768 / -1 is more than 16 bits");
       return make(k, op == "/" ? x / y : x % y);
     }
     if (op == "&") return make(k, x & y);
@@ -197,6 +212,9 @@ class Reader {
     if (op == "<<" || op == ">>") {
       // the left operand's type; a count of its width or more leaves nothing of it (or its sign)
       const long long width = a.kind == K_LONG ? 32 : 16;
+      if (live_ && (b.value < 0 || b.value >= width))
+        return fail("shift count out of range in a constant expression: " +
+                    std::to_string(b.value) + " (0 to " + std::to_string(width - 1) + ")");
       const long long n = b.value < 0 ? width : std::min<long long>(b.value, width);
       if (op == "<<") return make(a.kind, n >= width ? 0 : a.value * (1LL << n));
       return make(a.kind, n >= width ? (a.value < 0 ? -1 : 0) : a.value >> n);
@@ -376,6 +394,7 @@ class Reader {
 
   Compiler& c_;
   std::string why_;
+  bool failed_at_end_ = false;
   bool live_ = true;  // the value counts (not in the arm a ?: or && || skips)
   int depth_ = 0;
 };
@@ -548,16 +567,25 @@ bool sizeof_operand(Compiler& c, int& size, std::string& why) {
   return true;
 }
 
-bool read_constant(Compiler& c, ConstValue& out, std::string& why) {
+namespace {
+
+bool read_folded(Compiler& c, ConstValue& out, std::string& why, bool product) {
   skip_blanks(c);
   const size_t start = c.input.src_pos;
-  Reader r(c);
-  const Num v = r.conditional();
-  if (!r.failed() && (v.value < -0x8000 || v.value > 0xFFFF)) {
-    why = "constant out of range: more than 16 bits";
-  } else if (r.failed()) {
+  Num v;
+  bool at_end = false;
+  why.clear();
+  // C does not care about lines: an expression the line ends in the middle of takes the next
+  do {
+    c.input.src_pos = start;
+    Reader r(c);
+    v = product ? r.product() : r.conditional();
     why = r.why();
-  } else {
+    at_end = r.failed_at_end();
+  } while (at_end && (c.input.src_pos = start, join_next_line(c)));
+  if (why.empty() && (v.value < -0x8000 || v.value > 0xFFFF))
+    why = "constant out of range: more than 16 bits";
+  if (why.empty()) {
     // a long result is an int when it fits one
     out.is_unsigned = v.kind == K_UNSIGNED || v.value > 0x7FFF;
     out.value = static_cast<int>(v.value);
@@ -565,6 +593,16 @@ bool read_constant(Compiler& c, ConstValue& out, std::string& why) {
   }
   c.input.src_pos = start;
   return false;
+}
+
+}  // namespace
+
+bool read_constant(Compiler& c, ConstValue& out, std::string& why) {
+  return read_folded(c, out, why, false);
+}
+
+bool read_constant_product(Compiler& c, ConstValue& out, std::string& why) {
+  return read_folded(c, out, why, true);
 }
 
 ConstValue constant_expression(Compiler& c, const char* what) {
@@ -590,7 +628,15 @@ bool plain_or_constant(Compiler& c, char closer, const char* not_constant, int& 
   if (plain) {
     size_t p = in.src_pos;
     while (p < in.src_line.size() && is_blank(source_char(in.src_line[p]))) ++p;
-    if (p < in.src_line.size() && in.src_line[p] == closer) return true;
+    if (p < in.src_line.size() && in.src_line[p] == closer) {
+      if (value >= -0x8000 && value <= 0xFFFF) return true;
+      // the assembler would take no such word: told here, at the C line
+      in.src_pos = start;
+      compile_error(c, "constant out of range: more than 16 bits");
+      in.src_pos = p;
+      value = 0;
+      return false;
+    }
   }
   in.src_pos = start;
   ConstValue v;
@@ -660,8 +706,24 @@ bool enum_specifier(Compiler& c) {
       return false;
     }
     if (match_text(c, "=")) {
-      const ConstValue v = constant_expression(c, "enum value");
-      next = v.value;
+      ConstValue v;
+      std::string why;
+      if (!read_constant(c, v, why)) {
+        compile_error(c, why == "constant expected" ? "enum value: constant expected" : why);
+        // refused: the rest of the value is passed over, so that one error is told
+        int depth = 0;
+        for (const std::string& line = c.input.src_line; c.input.src_pos < line.size(); ++c.input.src_pos) {
+          const char ch = line[c.input.src_pos];
+          if (ch == '(') ++depth;
+          if (ch == ')' && depth > 0) --depth;
+          if (depth == 0 && (ch == ',' || ch == '}')) break;
+        }
+      }
+      next = v.is_unsigned ? static_cast<unsigned>(v.value) & 0xFFFF : v.value;
+    } else if (next > 0x7FFF) {
+      // one more than the last does not fit an int: it is not wrapped round
+      compile_error(c, "enum value out of range: " + name + " would be " + std::to_string(next) +
+                           ", more than 32767");
     }
     add_enum_constant(c, name, {static_cast<int>(int_value(next).value), false});
     ++next;

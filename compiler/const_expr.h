@@ -32,6 +32,8 @@ struct ConstExprState {
 // made it no constant ("division by zero in a constant expression", "not a constant: x", ...).
 // Operands: numbers, character constants, enum constants, sizeof, casts to integer types.
 bool read_constant(Compiler& c, ConstValue& out, std::string& why);
+// The same for a product only (operators * / % and the unary ones), as after a "+" or "-".
+bool read_constant_product(Compiler& c, ConstValue& out, std::string& why);
 
 // The same, reporting a failure as an error at the expression; 0 then. `what` names the use
 // for the message when nothing at the position looks like an expression ("case label").

@@ -1,6 +1,7 @@
 // The type words of modern declarations, function prototypes and the initial values of globals.
 #include "ctypes.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "compiler.h"
@@ -180,6 +181,9 @@ void typedef_declaration(Compiler& c) {
       return;
     }
     if (named.is_void && named.stars == 0) named.is_void = true;
+    if (const SymbolEntry* e = find_global(c, name); e && c.statements.brace_depth == 0)
+      compile_error(c, name + " names a " + (e->ident == ID_FUNCTION ? "function" : "variable") +
+                           " already: it cannot also name a type");
     auto [it, added] = c.ctypes.typedefs.emplace(name, named);
     if (!added && (it->second.type != named.type || it->second.variant != named.variant ||
                    it->second.stars != named.stars || it->second.is_void != named.is_void))
@@ -194,20 +198,65 @@ const Prototype* find_prototype(const Compiler& c, const std::string& name) {
   return it == c.ctypes.prototypes.end() ? nullptr : &it->second;
 }
 
+int type_code(const BaseType& btype, int stars) {
+  if (btype.is_void && stars == 0) return 64;
+  const int type = btype.type == TY_CHAR ? TY_CHAR : TY_INT;
+  // a pointer to pointers reads words: only the number of stars tells them apart
+  const int variant = stars > 1 ? V_PLAIN : btype.variant;
+  return type + 4 * variant + 16 * std::min(stars, 3) + (btype.is_void ? 128 : 0);
+}
+
+std::string type_text(int code) {
+  if (code == 64) return "void";
+  std::string text = (code & 128) ? "void" : (code % 4 == TY_CHAR ? "char" : "int");
+  const int variant = code / 4 % 4;
+  if (!(code & 128) && variant == V_UNSIGNED) text = "unsigned " + text;
+  if (!(code & 128) && variant == V_SIGNED_CHAR) text = "signed " + text;
+  text += " ";
+  for (int stars = code / 16 % 4; stars > 0; --stars) text += "*";
+  while (text.back() == ' ') text.pop_back();
+  return text;
+}
+
+namespace {
+
+std::string parameters_text(const Prototype& p) {
+  std::string text = std::to_string(p.params) + (p.params == 1 ? " parameter" : " parameters");
+  return p.variadic ? text + " and '...'" : text;
+}
+
+}  // namespace
+
 void declare_prototype(Compiler& c, const std::string& name, const Prototype& p) {
   auto [it, added] = c.ctypes.prototypes.emplace(name, p);
   if (added) return;
   Prototype& old = it->second;
   if (old.returns_void != p.returns_void || old.ret_variant != p.ret_variant)
     compile_error(c, "conflicting types for " + name + ": its return type differs from before");
-  if (old.params >= 0 && p.params >= 0 &&
-      (old.params != p.params || old.variadic != p.variadic))
+  else if (old.ret_code >= 0 && p.ret_code >= 0 && old.ret_code != p.ret_code)
+    compile_error(c, "conflicting types for " + name + ": it returns " + type_text(p.ret_code) +
+                         " here, " + type_text(old.ret_code) + " before");
+  if (old.params >= 0 && p.params >= 0 && old.params != p.params) {
     compile_error(c, "conflicting types for " + name + ": " + std::to_string(p.params) +
                          " parameters here, " + std::to_string(old.params) + " before");
+  } else if (old.params >= 0 && p.params >= 0 && old.variadic != p.variadic) {
+    compile_error(c, "conflicting types for " + name + ": " + parameters_text(p) + " here, " +
+                         parameters_text(old) + " before");
+  } else if (old.params >= 0 && p.params >= 0) {
+    for (size_t k = 0; k < p.param_codes.size() && k < old.param_codes.size(); ++k) {
+      if (p.param_codes[k] == old.param_codes[k]) continue;
+      compile_error(c, "conflicting types for " + name + ": parameter " + std::to_string(k + 1) +
+                           " is " + type_text(p.param_codes[k]) + " here, " +
+                           type_text(old.param_codes[k]) + " before");
+      break;
+    }
+  }
   if (old.params < 0) {
     old.params = p.params;
     old.variadic = p.variadic;
+    old.param_codes = p.param_codes;
   }
+  if (old.ret_code < 0) old.ret_code = p.ret_code;
   old.defined |= p.defined;
 }
 

@@ -26,7 +26,15 @@ struct Prototype {
   bool returns_void = false;
   int ret_variant = V_PLAIN;
   bool defined = false;
+  // The return type and each parameter's type as type_code makes them (-1: not said).
+  int ret_code = -1;
+  std::vector<int> param_codes;
 };
+
+// One number for a type, so that two declarations can be compared.
+int type_code(const BaseType& btype, int stars);
+// The type a code stands for, as C writes it.
+std::string type_text(int code);
 
 // A global (or local static) with an initial value: its RAM label and its ROM image.
 struct InitRecord {

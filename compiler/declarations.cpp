@@ -16,6 +16,30 @@ constexpr size_t CONST_ITEM_LIMIT = 8192;
 constexpr size_t CONST_TEXT_LIMIT = 65536;
 // No stack of a 16-bit machine holds more; keeps the frame arithmetic in range.
 constexpr long long LOCAL_BYTES_LIMIT = 1 << 24;
+// RAM the C globals and the stack share: from the end of the library's variables
+// (startup.asm: $25AB, and $2A2C in CD RAM) up to the stack's top at $4000.
+constexpr long long RAM_FOR_C = 0x4000 - 0x25AB;
+constexpr long long RAM_FOR_C_CD = 0x4000 - 0x2A2C;
+
+long long ram_for_c(const Compiler& c) { return c.options.cd_mode ? RAM_FOR_C_CD : RAM_FOR_C; }
+
+// An array that could never fit is refused here, not by the assembler.
+bool array_fits(Compiler& c, long long bytes) {
+  if (bytes <= ram_for_c(c)) return true;
+  compile_error(c, "array too large: " + std::to_string(bytes) + " bytes, more than the " +
+                       std::to_string(ram_for_c(c)) + " bytes of RAM for C");
+  return false;
+}
+
+// Globals and local statics take RAM for the whole run; together they must fit it.
+void count_ram(Compiler& c, long long bytes) {
+  ConstState& k = c.consts;
+  k.ram_bytes += bytes;
+  if (k.ram_bytes <= ram_for_c(c) || k.ram_told) return;
+  k.ram_told = true;
+  compile_error(c, "globals too large: " + std::to_string(k.ram_bytes) + " bytes, more than the " +
+                       std::to_string(ram_for_c(c)) + " bytes of RAM for C");
+}
 
 void begin_const_array(ConstState& k) {
   k.items.resize(k.committed_items);
@@ -103,6 +127,213 @@ std::string pool_address(Compiler& c, int offset) {
   return "LL" + std::to_string(c.codegen.pool_label) + "+" + std::to_string(offset);
 }
 
+// A failed constant that may still be an address; any other failure is the constant's own.
+bool no_constant(const std::string& why) {
+  return why.rfind("not a constant", 0) == 0 || why.rfind("constant expected", 0) == 0;
+}
+
+// An address constant: its label and a byte offset. `old_form` when the text as the
+// compiler always copied it means the same (a name or &name, offsets only on bytes).
+struct AddressConstant {
+  std::string label;
+  long long offset = 0;
+  bool old_form = true;
+};
+
+// address = [ "(" type ")" ] ( "&" name [ "[" constant "]" ] | name ) { ("+" | "-") product }
+// False with `why` when the text is no address of a global.
+bool read_address(Compiler& c, AddressConstant& a, std::string& why) {
+  int cast_scale = 0;
+  skip_blanks(c);
+  if (cur_char(c) == '(') {
+    const size_t at = c.input.src_pos;
+    take_char(c);
+    BaseType btype;
+    if (!parse_type_words(c, btype)) {
+      c.input.src_pos = at;
+      why = "a constant or the address of a global expected";
+      return false;
+    }
+    int stars = btype.stars;
+    while (match_text(c, "*")) ++stars;
+    if (!match_text(c, ")")) {
+      why = "')' expected after the type of a cast";
+      return false;
+    }
+    cast_scale = stars == 0 ? 1 : (stars > 1 || btype.type == TY_INT) ? 2 : 1;
+    a.old_form = false;
+  }
+  const bool amp = match_text(c, "&");
+  std::string name;
+  if (!read_symbol_name(c, name)) {
+    why = "a constant or the address of a global expected";
+    return false;
+  }
+  const SymbolEntry* e = find_local(c, name);
+  if (e && e->storage != SC_LOCAL_STATIC) {
+    why = name + " is a local variable: its address is no constant";
+    return false;
+  }
+  if (!e) e = find_global(c, name);
+  if (!e || e->far) {
+    why = e ? name + " is no variable of RAM: its address is no constant" : "undeclared variable " + name;
+    return false;
+  }
+  if (e->storage == SC_LOCAL_STATIC) {
+    a.label = "LL" + std::to_string(e->offset);
+    a.old_form = false;
+  } else {
+    a.label = "_" + e->name;
+  }
+  const int element = e->type == TY_INT ? 2 : 1;
+  int scale = 0;  // bytes per step; 0: no arithmetic
+  if (e->ident == ID_FUNCTION) {
+    scale = 0;
+  } else if (amp && match_text(c, "[")) {
+    ConstValue index;
+    if (e->ident != ID_ARRAY) {
+      why = name + " is no array";
+      return false;
+    }
+    if (!read_constant(c, index, why)) return false;
+    if (!match_text(c, "]")) {
+      why = "']' expected";
+      return false;
+    }
+    a.offset += static_cast<long long>(index.value) * element;
+    a.old_form = false;
+    scale = element;
+  } else if (amp) {
+    const bool whole = e->ident == ID_ARRAY && e->storage != SC_LOCAL_STATIC;
+    scale = whole ? element * e->offset : (e->ident == ID_POINTER ? 2 : element);
+  } else if (e->ident == ID_ARRAY) {
+    scale = element;
+  } else {
+    why = "the value of " + name + " is no constant (&" + name + " is its address)";
+    return false;
+  }
+  if (cast_scale) scale = cast_scale;
+  for (;;) {
+    skip_blanks(c);
+    const int op = cur_char(c);
+    if ((op != '+' && op != '-') || next_char(c) == op || next_char(c) == '=') break;
+    take_char(c);
+    ConstValue v;
+    if (!read_constant_product(c, v, why)) {
+      if (no_constant(why)) why = "a constant expected after '" + std::string(1, static_cast<char>(op)) + "'";
+      return false;
+    }
+    if (scale == 0) {
+      why = "no arithmetic on the address of the function " + name;
+      return false;
+    }
+    if (scale != 1) a.old_form = false;
+    a.offset += (op == '+' ? 1 : -1) * static_cast<long long>(v.value) * scale;
+  }
+  if (a.offset < -0x8000 || a.offset > 0xFFFF) {
+    why = "address out of range";
+    return false;
+  }
+  return true;
+}
+
+// Passes over the rest of an initial value: up to "," or "}" outside parentheses, or ";".
+void skip_item(Compiler& c) {
+  const std::string& line = c.input.src_line;
+  size_t& p = c.input.src_pos;
+  int depth = 0;
+  for (; p < line.size(); ++p) {
+    const char ch = line[p];
+    if (ch == '(' || ch == '[') ++depth;
+    if ((ch == ')' || ch == ']') && depth > 0) --depth;
+    if (depth == 0 && (ch == ',' || ch == '}' || ch == ';')) break;
+  }
+}
+
+// Whether an initial value ends here: at "," or "}", or ";" when `to_semicolon`, or at the
+// end of the line (what the next line holds is the caller's). The line is never left, so
+// that the value can be read again as written.
+bool item_ends(Compiler& c, bool to_semicolon) {
+  InputState& in = c.input;
+  while (in.src_pos < in.src_line.size() && is_blank(source_char(in.src_line[in.src_pos]))) ++in.src_pos;
+  const int ch = cur_char(c);
+  return ch == 0 || ch == ',' || ch == '}' || (to_semicolon && ch == ';');
+}
+
+// What check_item made of an initial value.
+enum class Item { AS_WRITTEN, WORKED_OUT, REFUSED };
+
+// A failure of a constant that no text copied for the assembler could mend.
+bool constant_fault(const std::string& why) {
+  for (const char* fault : {"division by zero", "constant out of range", "shift count",
+                            "overflow in"})
+    if (why.rfind(fault, 0) == 0) return true;
+  return false;
+}
+
+// One initial value that is no string, checked: a constant (in range for a `byte` element)
+// or the address of a global. AS_WRITTEN when the text as the compiler always copied it means
+// the same (the position is back at the value's start; a constant's value is in `text`),
+// WORKED_OUT with the value's text in `text`, REFUSED when it was reported (and passed over).
+// A const table (`table`) keeps the text of its constants, and any text that is neither a
+// constant nor an address goes to the assembler as it always did, unless it is a constant
+// that cannot be.
+Item check_item(Compiler& c, bool to_semicolon, bool byte, bool table, std::string& text) {
+  skip_blanks(c);
+  const size_t at = c.input.src_pos;
+  const int line_no = c.input.src_line_no;
+  std::string why;
+  auto refuse = [&]() {
+    compile_error(c, "initial value: " + why);
+    skip_item(c);
+    return Item::REFUSED;
+  };
+  auto as_written = [&]() {
+    c.input.src_pos = at;
+    return Item::AS_WRITTEN;
+  };
+  if (item_ends(c, to_semicolon)) {
+    compile_error(c, "value missing");
+    return Item::REFUSED;
+  }
+  if (cur_char(c) != '&') {
+    ConstValue v;
+    if (read_constant(c, v, why)) {
+      if (!item_ends(c, to_semicolon)) {
+        if (table) return as_written();
+        why = "syntax error";
+        return refuse();
+      }
+      const bool fits = !byte || (v.value >= -128 && v.value <= 255);
+      // a byte takes the low 8 bits, as C converts
+      text = std::to_string(fits ? v.value : v.value & 0xFF);
+      if (table && fits && c.input.src_line_no == line_no) return as_written();
+      return Item::WORKED_OUT;
+    }
+    if (constant_fault(why) || (!table && !no_constant(why))) return refuse();
+  }
+  // an address: checked and worked out here; the old forms keep the text they always had
+  AddressConstant a;
+  if (!read_address(c, a, why)) return table ? as_written() : refuse();
+  if (!item_ends(c, to_semicolon)) {
+    if (table) return as_written();
+    why = "syntax error";
+    return refuse();
+  }
+  if (byte) {
+    if (table) return as_written();
+    why = "an address does not fit a char";
+    return refuse();
+  }
+  if (!a.old_form || c.input.src_line_no != line_no) {
+    text = a.label;
+    if (a.offset != 0)
+      text += (a.offset > 0 ? "+" : "-") + std::to_string(a.offset < 0 ? -a.offset : a.offset);
+    return Item::WORKED_OUT;
+  }
+  return as_written();
+}
+
 // One initial value as assembler text: a string (its place in the literal pool), the address
 // of a global (&name, or an array's name) or a constant expression.
 std::string initial_item(Compiler& c, bool to_semicolon) {
@@ -112,23 +343,18 @@ std::string initial_item(Compiler& c, bool to_semicolon) {
     parse_string_literal(c, offset);
     return pool_address(c, offset);
   }
-  if (cur_char(c) != '&') {
-    // a constant expression is worked out here; an address is left to the assembler
-    ConstValue v;
-    std::string why;
-    const size_t at = c.input.src_pos;
-    if (read_constant(c, v, why)) {
-      skip_blanks(c);
-      const int ch = cur_char(c);
-      if (ch == ',' || ch == '}' || ch == ';') return std::to_string(v.value);
-      c.input.src_pos = at;
-    }
+  std::string text;
+  switch (check_item(c, to_semicolon, false, false, text)) {
+    case Item::WORKED_OUT: return text;
+    case Item::REFUSED: return "0";
+    case Item::AS_WRITTEN: break;
   }
+  text.clear();
   match_text(c, "&");  // the address of a global is its label
   ConstState& k = c.consts;
   const size_t mark = k.text.size();
   const size_t start = static_cast<size_t>(text_item(c, to_semicolon));
-  std::string text = start < k.text.size() ? std::string(k.text.c_str() + start) : std::string();
+  text = start < k.text.size() ? std::string(k.text.c_str() + start) : std::string();
   k.text.resize(mark);
   if (text.empty()) {
     compile_error(c, "value missing");
@@ -137,11 +363,33 @@ std::string initial_item(Compiler& c, bool to_semicolon) {
   return text;
 }
 
-// After "=": a brace list, or a string for a char array. The number of values, -1 when
-// abandoned.
-int read_initial_values(Compiler& c, int type, std::vector<std::string>& items) {
+// At "{" with a string next, which may stand in braces for a char array: the "{" is taken.
+bool string_in_braces(Compiler& c) {
   skip_blanks(c);
-  if (cur_char(c) == '"' && type == TY_CHAR) {
+  const std::string& line = c.input.src_line;
+  size_t p = c.input.src_pos;
+  if (p >= line.size() || line[p] != '{') return false;
+  for (++p; p < line.size() && is_blank(source_char(line[p]));) ++p;
+  if (p >= line.size() || line[p] != '"') return false;
+  take_char(c);
+  return true;
+}
+
+// The "}" after a string in braces.
+bool close_string_braces(Compiler& c) {
+  match_text(c, ",");
+  if (match_text(c, "}")) return true;
+  compile_error(c, "excess elements in array initializer: '}' expected after the string");
+  return false;
+}
+
+// After "=": a brace list, or a string (also in braces) for a char array. The number of
+// values, -1 when abandoned; `string` tells a string from a list.
+int read_initial_values(Compiler& c, int type, std::vector<std::string>& items,
+                        bool* string = nullptr) {
+  skip_blanks(c);
+  const bool braced = type == TY_CHAR && string_in_braces(c);
+  if (braced || (cur_char(c) == '"' && type == TY_CHAR)) {
     // its characters and the closing zero
     int offset = 0;
     parse_string_literal(c, offset);
@@ -149,6 +397,8 @@ int read_initial_values(Compiler& c, int type, std::vector<std::string>& items) 
     for (size_t i = static_cast<size_t>(offset); i < pool.size(); ++i)
       items.push_back(std::to_string(pool[i]));
     pool.resize(static_cast<size_t>(offset));
+    if (string) *string = true;
+    if (braced && !close_string_braces(c)) return -1;
     return static_cast<int>(items.size());
   }
   if (!match_text(c, "{")) {
@@ -175,6 +425,12 @@ int initial_count(Compiler& c, int type) {
   const std::string& line = in.src_line;
   size_t p = in.src_pos + 1;
   while (p < line.size() && is_blank(line[p])) ++p;
+  if (p < line.size() && line[p] == '{' && type == TY_CHAR) {
+    // a string may stand in braces
+    size_t q = p + 1;
+    while (q < line.size() && is_blank(line[q])) ++q;
+    if (q < line.size() && line[q] == '"') p = q;
+  }
   if (p < line.size() && line[p] == '"' && type == TY_CHAR) {
     int n = 1;  // the closing zero
     // an escape is a backslash and one character
@@ -211,6 +467,26 @@ int initial_count(Compiler& c, int type) {
   return n + item;
 }
 
+// Whether the line holds a brace list after the "=" at the position that it does not close.
+bool brace_list_open(const Compiler& c) {
+  const std::string& line = c.input.src_line;
+  size_t p = c.input.src_pos + 1;
+  while (p < line.size() && is_blank(line[p])) ++p;
+  if (p >= line.size() || line[p] != '{') return p >= line.size();  // "=" ends the line
+  int depth = 0;
+  for (; p < line.size(); ++p) {
+    const char ch = line[p];
+    if (ch == '\'' || ch == '"') {
+      for (++p; p < line.size() && line[p] != ch; ++p)
+        if (line[p] == '\\') ++p;
+      continue;
+    }
+    if (ch == '{') ++depth;
+    if (ch == '}' && --depth == 0) return false;
+  }
+  return true;
+}
+
 // The store of a local's initial value, after "=": any expression for a variable, a brace
 // list of expressions or a string for an array.
 void local_initialiser(Compiler& c, SymbolEntry* e, int count) {
@@ -238,19 +514,23 @@ void local_initialiser(Compiler& c, SymbolEntry* e, int count) {
       gen_push(c);
       value();
       gen_store_indirect(c, e->type);
-    } else if (index == count) {
-      compile_error(c, "excess elements in array initializer");
+    } else {
+      if (index == count) compile_error(c, "excess elements in array initializer");
+      value();  // read all the same, so that the list ends where it should
     }
     ++index;
   };
   skip_blanks(c);
-  if (cur_char(c) == '"' && e->type == TY_CHAR) {
+  const bool braced = e->type == TY_CHAR && string_in_braces(c);
+  if (braced || (cur_char(c) == '"' && e->type == TY_CHAR)) {
     int offset = 0;
     parse_string_literal(c, offset);
     auto& pool = c.symbols.literal_pool;
-    const std::vector<unsigned char> bytes(pool.begin() + offset, pool.end());
+    std::vector<unsigned char> bytes(pool.begin() + offset, pool.end());
     pool.resize(static_cast<size_t>(offset));
+    if (static_cast<int>(bytes.size()) == count + 1) bytes.pop_back();  // no room for the zero
     for (unsigned char b : bytes) element([&] { gen_immediate(c, OPK_VALUE, b); });
+    if (braced) close_string_braces(c);
     return;
   }
   if (!match_text(c, "{")) {
@@ -276,6 +556,24 @@ void local_initialiser(Compiler& c, SymbolEntry* e, int count) {
 int read_initialiser(Compiler& c, int storage, bool pointer, int type) {
   ConstState& k = c.consts;
   if (storage != SC_CONST) compile_error(c, "can't initialize non-const arrays");
+  skip_blanks(c);
+  const bool braced = type == TY_CHAR && !pointer && string_in_braces(c);
+  if (braced || (type == TY_CHAR && !pointer && cur_char(c) == '"')) {
+    // a char table from a string: its characters and the zero
+    int offset = 0;
+    parse_string_literal(c, offset);
+    auto& pool = c.symbols.literal_pool;
+    int count = 0;
+    for (size_t i = static_cast<size_t>(offset); i < pool.size(); ++i, ++count) {
+      const int item = static_cast<int>(k.text.size());
+      for (char ch : std::to_string(pool[i])) put_text(k, ch);
+      put_text(k, '\0');
+      if (k.items.size() < CONST_ITEM_LIMIT) k.items.push_back(item);
+    }
+    pool.resize(static_cast<size_t>(offset));
+    if (braced && !close_string_braces(c)) return -1;
+    return count;
+  }
   if (!match_text(c, "{")) {
     compile_error(c, "syntax error");
     return -1;
@@ -297,7 +595,27 @@ int read_initialiser(Compiler& c, int storage, bool pointer, int type) {
       int offset = 0;
       item = parse_string_literal(c, offset) ? -(offset + 1024) : -1;
     } else {
-      item = text_item(c);
+      std::string text;
+      const Item checked = check_item(c, false, type == TY_CHAR && !pointer, true, text);
+      if (checked == Item::AS_WRITTEN) {
+        item = text_item(c);
+        // a constant too long for a line of the assembler goes as its value
+        if (!text.empty() && static_cast<size_t>(item) < k.text.size() &&
+            std::strlen(k.text.c_str() + item) > ASSEMBLER_LINE_MAX - 16) {
+          k.text.resize(static_cast<size_t>(item));
+          for (char ch : text) put_text(k, ch);
+          put_text(k, '\0');
+        }
+      } else {
+        item = static_cast<int>(k.text.size());
+        for (char ch : checked == Item::WORKED_OUT ? text : std::string(1, '0')) put_text(k, ch);
+        put_text(k, '\0');
+      }
+      // copied into one line of the generated text after ".dw" or ".db"
+      if (static_cast<size_t>(item) < k.text.size() &&
+          std::strlen(k.text.c_str() + item) > ASSEMBLER_LINE_MAX - 16)
+        compile_error(c, "table element too long for the assembler: it reads " +
+                             std::to_string(ASSEMBLER_LINE_MAX) + " characters of a line");
     }
     ++count;
     skip_blanks(c);
@@ -322,8 +640,13 @@ int global_array(Compiler& c, int storage, bool pointer, int type, InitRecord& i
   if (storage != SC_CONST && storage != SC_EXTERN && at_assignment(c)) {
     take_char(c);
     // the elements of an array of pointers are addresses: a string is one, not its characters
-    const int count = read_initial_values(c, pointer ? TY_INT : type, init.items);
+    bool string = false;
+    int count = read_initial_values(c, pointer ? TY_INT : type, init.items, &string);
     if (count < 0) return -1;
+    if (string && size != 0 && count == size + 1) {
+      init.items.pop_back();  // char s[4] = "ABCD": no room for the zero, none is stored
+      --count;
+    }
     if (size == 0) size = count;
     if (count > size) compile_error(c, "excess elements in array initializer");
     return size;
@@ -371,6 +694,9 @@ Declared global_declarators(Compiler& c, int storage, const BaseType& btype) {
     int entered_as = storage;
     std::string name;
     const bool named = read_symbol_name(c, name);
+    // at file level a name is a type or an object, not both
+    if (named && c.ctypes.typedefs.count(name))
+      compile_error(c, name + " is a type name (typedef): it cannot also name a variable or function");
     skip_blanks(c);
     if (named && cur_char(c) == '(') {
       FunctionType ret{btype, stars};
@@ -431,6 +757,10 @@ Declared global_declarators(Compiler& c, int storage, const BaseType& btype) {
           init.elem_type = ident == ID_POINTER ? TY_INT : elem_type;
           c.ctypes.inits.push_back(std::move(init));
         }
+      }
+      if (e && entered_as != SC_CONST && entered_as != SC_EXTERN) {
+        const long long bytes = (e->type == TY_INT || e->ident == ID_POINTER) ? 2LL * e->offset : e->offset;
+        if (e->ident != ID_ARRAY || array_fits(c, bytes)) count_ram(c, bytes);
       }
       if (e && pointer && ident == ID_ARRAY) {
         // names[i][j] and *names[i] reach what the element points at
@@ -506,11 +836,20 @@ bool local_declaration(Compiler& c) {
     int count = 0;  // elements of an array
     if (match_text(c, "[")) {
       int n = array_size(c);
-      if (n == 0 && at_assignment(c)) n = initial_count(c, elem_type);
+      if (n == 0 && at_assignment(c)) {
+        // the size comes from the list, which may go on over the next lines
+        while (brace_list_open(c) && join_next_line(c)) {
+        }
+        n = initial_count(c, elem_type);
+      }
       if (n > 0) {
         ident = ID_ARRAY;  // char *p[4] is an array of four char
         count = n;
         bytes = elem_type == TY_INT ? 2LL * n : n;
+        if (!array_fits(c, bytes)) {
+          count = 1;
+          bytes = elem_type == TY_INT ? 2 : 1;
+        }
       } else {
         ident = ID_POINTER;
         bytes = 2;
@@ -522,14 +861,17 @@ bool local_declaration(Compiler& c) {
 
     SymbolEntry* e = nullptr;
     if (storage == SC_LOCAL_STATIC) {
+      count_ram(c, bytes);
       if (named) e = add_local(c, name, ident, elem_type, static_cast<int>(bytes), SC_LOCAL_STATIC);
       if (e) e->variant = stars > 1 ? V_PLAIN : btype.variant;
       if (at_assignment(c)) {
         take_char(c);
         InitRecord init;
         if (ident == ID_ARRAY) {
-          if (read_initial_values(c, elem_type, init.items) > count)
-            compile_error(c, "excess elements in array initializer");
+          bool string = false;
+          const int n = read_initial_values(c, elem_type, init.items, &string);
+          if (string && n == count + 1) init.items.pop_back();  // no room for the zero
+          else if (n > count) compile_error(c, "excess elements in array initializer");
         } else {
           init.items.push_back(initial_item(c, true));
         }
@@ -571,6 +913,9 @@ int array_size(Compiler& c) {
   } else if (size < 0) {
     compile_error(c, "negative size illegal");
     size = size == INT32_MIN ? INT32_MAX : -size;
+  } else if (size == 0) {
+    compile_error(c, "zero size array: an array has at least one element");
+    size = 1;
   }
   need_bracket(c, "]");
   return size;

@@ -24,6 +24,8 @@ struct ConstState {
   size_t committed_items = 0;
   size_t committed_text = 0;
   int const_pool_bytes = 0;
+  long long ram_bytes = 0;  // globals and local statics so far
+  bool ram_told = false;    // their excess is reported once
 };
 
 bool global_declaration(Compiler& c, int storage_class);

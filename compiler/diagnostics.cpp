@@ -20,12 +20,19 @@ struct Token {
   std::string text;
 };
 
-// The tokens of the current line from `from`: names and numbers, quoted texts, "..." and
-// single characters.
-std::vector<Token> tokens_from(const std::string& line, size_t from) {
+// Tokens looked at from one place: this runs at every statement, so that a line of many
+// statements (or of one that never ends) costs its length times this at most. Each finding
+// is an error, so a construct looked at only in part is never taken for a right one.
+constexpr size_t CONSTRUCT_TOKENS = 128;
+
+// The tokens of one construct of the line from `from`: up to a ";" outside parentheses, or a
+// "{" or "}" there. Names and numbers, quoted texts, "..." and single characters; the line
+// after the construct is not read.
+std::vector<Token> construct_from(const std::string& line, size_t from) {
   std::vector<Token> out;
+  int depth = 0;
   size_t i = from;
-  while (i < line.size()) {
+  while (i < line.size() && out.size() < CONSTRUCT_TOKENS) {
     const int ch = line[i] & 0x7f;
     const size_t start = i;
     if (is_blank(ch)) {
@@ -43,21 +50,13 @@ std::vector<Token> tokens_from(const std::string& line, size_t from) {
     } else {
       ++i;
     }
-    out.push_back({start, i, line.substr(start, i - start)});
-  }
-  return out;
-}
-
-// The tokens of one construct: up to a ";" outside parentheses, or a "{" or "}" there.
-std::vector<Token> construct(const std::vector<Token>& all) {
-  std::vector<Token> out;
-  int depth = 0;
-  for (const Token& t : all) {
+    Token t{start, i, line.substr(start, i - start)};
     if (depth == 0 && (t.text == "{" || t.text == "}")) break;
-    out.push_back(t);
-    if (t.text == "(" || t.text == "[") ++depth;
-    if ((t.text == ")" || t.text == "]") && depth > 0) --depth;
-    if (depth == 0 && t.text == ";") break;
+    out.push_back(std::move(t));
+    const std::string& s = out.back().text;
+    if (s == "(" || s == "[") ++depth;
+    if ((s == ")" || s == "]") && depth > 0) --depth;
+    if (depth == 0 && s == ";") break;
   }
   return out;
 }
@@ -328,7 +327,10 @@ void warning(Compiler& c, const std::string& file, int line, const std::string& 
              const std::string& message) {
   const std::string b = block("WARNING", file, line, text, pos, message);
   if (c.console) *c.console << b;
-  if (c.input.output_open) out_text(c, b);
+  // the text is assembled: the copy of the line is cut to what the assembler reads
+  const std::string cut = text.substr(0, ASSEMBLER_LINE_MAX - 1);
+  if (c.input.output_open)
+    out_text(c, block("WARNING", file, line, cut, std::min(pos, cut.size()), message));
   if (c.env && c.env->err) *c.env->err << file << ":" << line << ": warning: " << message << "\n";
 }
 
@@ -405,7 +407,7 @@ bool check_unsupported_forms(Compiler& c, Place place) {
   InputState& in = c.input;
   if (!in.c_mode || in.src_pos >= in.src_line.size() || in.src_line[in.src_pos] == '#')
     return false;
-  const std::vector<Token> t = construct(tokens_from(in.src_line, in.src_pos));
+  const std::vector<Token> t = construct_from(in.src_line, in.src_pos);
   std::vector<Finding> found = findings(t, place);
   if (found.empty()) return false;
   report_at(c, found.front().at, found.front().message);

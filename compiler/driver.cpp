@@ -423,6 +423,8 @@ int parse_options(Compiler& c, const std::vector<std::string>& args) {
         split_definition(rest, name, value);
         if (ch == 'A' || ch == 'a') {
           o.asm_defines += name + "\t= " + (value.empty() ? "1" : value) + "\n";
+        } else if (name.find('(') != std::string::npos) {
+          compile_error(c, "-D" + name + ": a macro with parameters is defined in the source, not by -D");
         } else {
           o.c_defines.push_back(rest);
           define_from_text(c, rest.find('=') == std::string::npos ? name : name + "\t" + value);

@@ -649,6 +649,8 @@ int parse_unary(Compiler& c, LValue& lv) {
     return 0;
   }
   if (ch == '(' && line_at_type_words(c, true)) {
+    // only where a value is thrown away may a (void) cast stand
+    const bool discarded = c.input.src_line_no == x.void_line && c.input.src_pos == x.void_pos;
     take_char(c);
     x.vram_deref = false;
     BaseType btype;
@@ -656,7 +658,8 @@ int parse_unary(Compiler& c, LValue& lv) {
     int stars = btype.stars;
     while (match_text(c, "*")) ++stars;
     need_bracket(c, ")");
-    if (btype.is_void && stars == 0) {
+    const bool to_void = btype.is_void && stars == 0;
+    if (to_void) {
       // (void) f(): the call's value is thrown away
       skip_to_token(c);
       x.void_line = c.input.src_line_no;
@@ -664,6 +667,12 @@ int parse_unary(Compiler& c, LValue& lv) {
     }
     if (parse_unary(c, lv)) load_value(c, lv);
     cast_value(c, lv, btype, stars);
+    if (to_void) {
+      skip_to_token(c);
+      const int next = cur_char(c);
+      if (!discarded || (next != ';' && next != ',' && next != ')'))
+        compile_error(c, "a (void) cast has no value: it may only stand as a whole statement");
+    }
     return 0;
   }
   const int k = parse_postfix(c, lv);

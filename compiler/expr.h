@@ -11,8 +11,9 @@ namespace keldra {
 struct Compiler;
 
 // Nesting beyond this many levels (two per parenthesis; prefix operators, right-hand sides) is
-// refused, so that no input can exhaust the compiler's own stack.
-constexpr int EXPR_NESTING_LIMIT = 400;
+// refused, so that no input can exhaust the compiler's own stack: 400 parentheses are taken
+// in a statement nested as deep as statements may be.
+constexpr int EXPR_NESTING_LIMIT = 810;
 
 struct ExprState {
   bool vram_deref = false;

@@ -236,7 +236,7 @@ void read_line(Compiler& c) {
     if (in.c_text && in.c_mode) {
       flush_queue(c);
       out_char(c, ';');
-      out_text(c, in.src_line);
+      out_text(c, std::string_view(in.src_line).substr(0, ASSEMBLER_LINE_MAX - 1));
       out_newline(c);
     }
     in.src_pos = 0;
@@ -393,6 +393,8 @@ std::string error_block(const Compiler& c, const std::string& message) {
 void compile_error(Compiler& c, const std::string& message) {
   if (!c.input.output_open) {
     write_console(c, "internal error : " + message + "\n");
+    // an option's error, before any file: the editor's form goes to standard error too
+    if (c.env && c.env->err) *c.env->err << "keldra: error: " << message << "\n";
     c.driver.option_failed = true;
     return;
   }

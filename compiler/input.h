@@ -11,6 +11,9 @@ struct Compiler;
 
 // Lines of any practical length are kept whole; a longer one is cut here and reported.
 constexpr size_t MAX_LINE_LENGTH = 4095;
+// The longest line the assembler reads: a copy of a source line in the generated text is cut
+// to fit (it is a comment), and a line that must go whole is refused at its C line.
+constexpr size_t ASSEMBLER_LINE_MAX = 1023;
 // Sources and include files are read in pieces of this size; a file larger than the second
 // is no source.
 constexpr size_t SOURCE_PIECE = 64 * 1024;

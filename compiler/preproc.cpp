@@ -325,7 +325,8 @@ std::string substituted(const FunctionMacro& m, const std::vector<std::string>& 
     const int k = index_of(name);
     return k < 0 ? nullptr : &args[k];
   };
-  while (i < body.size()) {
+  // the caller gives up a text this long, so nothing more is built
+  while (i < body.size() && out.size() < LONG_LINE) {
     const int ch = low7(body[i]);
     if (ch == '"' || ch == '\'') {
       const size_t end = after_quoted(body, i);
@@ -404,7 +405,13 @@ bool expand_call(Compiler& c, const std::string& name, const FunctionMacro& m, s
     return true;
   }
   std::vector<std::string> expanded;
-  for (const std::string& arg : args) expanded.push_back(expanded_text(c, arg));
+  for (const std::string& arg : args) {
+    expanded.push_back(expanded_text(c, arg));
+    if (c.preproc.line_overflow) {
+      i = line.size();
+      return true;
+    }
+  }
   expansion = substituted(m, args, expanded);
   i = end;
   return true;
@@ -495,7 +502,8 @@ bool rewrite_line(Compiler& c) {
     out.append(in.src_line, 0, head_end);
     i = head_end;
   }
-  while (i < in.src_line.size()) {
+  // a line that has grown too long is given up, not grown further
+  while (i < in.src_line.size() && out.size() < LONG_LINE && !c.preproc.line_overflow) {
     const std::string& line = in.src_line;
     const int ch = low7(line[i]);
     if (is_blank(ch)) {
@@ -564,15 +572,19 @@ void rewrite_until_done(Compiler& c) {
   size_t limit = 0;
   for (size_t pass = 1;; ++pass) {
     const bool changed = rewrite_line(c);
+    if (c.preproc.line_overflow) return;  // reported where it grew, in an argument
     if (in.src_line.size() >= LONG_LINE) {
-      // Reported once; the line is kept whole and not grown any further.
+      // Reported once, at the first text that grew too long; no macro of the line is
+      // expanded further and the line is not compiled.
       compile_error(c, "line too long");
+      c.preproc.line_overflow = true;
       return;
     }
     if (!changed) return;
     if (pass == 8) limit = macro_entries(c) + 1;
     if (!seen.insert(in.src_line).second || (limit && pass > limit)) {
       compile_error(c, "recursive macro");
+      c.preproc.line_overflow = true;  // what it grew to is not compiled either
       return;
     }
   }
@@ -583,7 +595,8 @@ void rewrite_until_done(Compiler& c) {
 // with the start of a comment is left to that too: the comment could reach into later lines.
 std::string expanded_text(Compiler& c, const std::string& text) {
   PreprocState& pp = c.preproc;
-  if (pp.argument_depth >= MACRO_ARGUMENT_DEPTH || text.find("/*") != std::string::npos)
+  if (pp.line_overflow || pp.argument_depth >= MACRO_ARGUMENT_DEPTH ||
+      text.find("/*") != std::string::npos)
     return text;
   InputState& in = c.input;
   std::string saved = std::move(in.src_line);
@@ -641,7 +654,34 @@ void preprocess(Compiler& c) {
     if (c.preproc.skip_depth == 0) break;
   }
   in.src_pos = 0;
-  if (rewritten(c)) rewrite_until_done(c);
+  c.preproc.line_overflow = false;
+  if (!rewritten(c)) return;
+  const bool directive = holds_at(in.src_line, first_nonblank(in.src_line), "#");
+  rewrite_until_done(c);
+  if (c.preproc.line_overflow) {
+    clear_line(c);
+  } else if (!directive && holds_at(in.src_line, first_nonblank(in.src_line), "#")) {
+    // what a macro makes is never a directive
+    in.src_pos = first_nonblank(in.src_line);
+    compile_error(c, "a macro's text begins with '#' here: a directive cannot come from a macro");
+    clear_line(c);
+  }
+}
+
+bool join_next_line(Compiler& c) {
+  InputState& in = c.input;
+  if (main_at_end(c) || in.src_line.size() >= MAX_LINE_LENGTH) return false;
+  std::string head = std::move(in.src_line);
+  const size_t pos = in.src_pos;
+  preprocess(c);
+  if (in.src_line.empty()) {
+    in.src_line = std::move(head);
+    in.src_pos = pos;
+    return false;
+  }
+  in.src_line = head + " " + in.src_line;
+  in.src_pos = pos;
+  return true;
 }
 
 void build_include_path(Compiler& c, const char* pce_include) {
@@ -774,6 +814,12 @@ void do_asmdef(Compiler& c) {
     return;
   }
   skip_line_blanks(c);
+  if (name.size() + 3 + rest_of_line(c).size() > ASSEMBLER_LINE_MAX) {
+    compile_error(c, "line too long for the assembler: it reads " +
+                         std::to_string(ASSEMBLER_LINE_MAX) + " characters of a line");
+    clear_line(c);
+    return;
+  }
   flush_queue(c);
   out_text(c, name);
   out_text(c, "\t= ");
@@ -792,6 +838,12 @@ void do_asm(Compiler& c) {
     const size_t at = first_nonblank(in.src_line);
     if (holds_at(in.src_line, at, "#endasm")) break;
     if (at == in.src_line.size()) continue;
+    if (in.src_line.size() > ASSEMBLER_LINE_MAX) {
+      in.src_pos = ASSEMBLER_LINE_MAX;
+      compile_error(c, "line too long for the assembler: it reads " +
+                           std::to_string(ASSEMBLER_LINE_MAX) + " characters of a line");
+      continue;
+    }
     out_text(c, in.src_line);
     out_newline(c);
   }

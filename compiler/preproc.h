@@ -24,9 +24,13 @@ struct PreprocState {
   int if_depth = 0;
   int skip_depth = 0;
   int argument_depth = 0;  // macro arguments being expanded, one inside the other
+  bool line_overflow = false;  // the line being rewritten grew too long: it is given up
 };
 
 void preprocess(Compiler& c);
+// Puts the next line (preprocessed) after the current one, for a construct that goes on
+// there; the position stays. False at the end of the file or when the line is long already.
+bool join_next_line(Compiler& c);
 void build_include_path(Compiler& c, const char* pce_include);
 void define_from_text(Compiler& c, const std::string& text);
 // Position of the macro's replacement text in the table, or -1.

@@ -654,6 +654,7 @@ struct Parameter {
   std::string name;
   BaseType btype;
   bool pointer = false;
+  int code = 0;  // its type, as type_code makes it
 };
 
 // A typed parameter list after "(", to ")": false when it is a K&R list of names (nothing read).
@@ -680,6 +681,7 @@ bool typed_parameters(Compiler& c, std::vector<Parameter>& params, Prototype& p)
         ++stars;
       }
       q.pointer = stars > 0;
+      q.code = type_code(q.btype, stars);
       if (stars > 1) {  // a pointer to pointers reads words
         q.btype.type = TY_INT;
         q.btype.variant = V_PLAIN;
@@ -689,6 +691,7 @@ bool typed_parameters(Compiler& c, std::vector<Parameter>& params, Prototype& p)
         compile_error(c, "void parameter: (void) alone means no parameters");
       if (!void_list) {
         params.push_back(q);
+        p.param_codes.push_back(q.code);
         ++p.params;
       }
     }
@@ -739,6 +742,7 @@ bool typed_function(Compiler& c, const std::string& name, const FunctionType& re
   Prototype p;
   p.returns_void = ret.btype.is_void && ret.stars == 0;
   p.ret_variant = ret.stars == 0 ? ret.btype.variant : V_PLAIN;
+  p.ret_code = type_code(ret.btype, ret.stars);
   const bool typed = typed_parameters(c, params, p);
   skip_blanks(c);
   if (typed && (cur_char(c) == ';' || cur_char(c) == ',')) {

@@ -153,6 +153,16 @@ TEST(DataDirectives, ReportBadItems) {
   // the range is checked in the final pass only, so a forward value is reported once
   Result run = assemble(" .db big\nbig = 300\n");
   EXPECT_EQ(count_of(run.out, "Overflow error!"), 1u) << run.out;
+
+  // an item out of range keeps its place: the labels after it stay where the first pass put
+  // them, and every bad item is told (no internal error at the next label)
+  for (const char* source : {" .dw 70000,1\nafter:\n nop\n", " .db 1,300,2\nafter:\n nop\n",
+                             " .dw -40000\n .dw 100000\nafter:\n nop\n"}) {
+    Result bad = assemble(source);
+    EXPECT_TRUE(bad.reported("Overflow error!")) << source;
+    EXPECT_EQ(bad.out.find("Internal error"), std::string::npos) << source << bad.out;
+  }
+  EXPECT_EQ(count_of(assemble(" .dw -40000\n .dw 100000\nafter:\n nop\n").out, "Overflow error!"), 2u);
 }
 
 TEST(DataDirectives, SizeOfFollowsTheLabelsData) {

@@ -43,7 +43,6 @@ TEST(ConstExpr, FoldsWithTheArithmeticOfA16BitInt) {
       {"32767 + 1", -32768, false},  // int wraps
       {"-32768", -32768, false},  // 32768 is a long, as in C: its negation fits an int
       {"-32768 / -1", 32768, true},  // a long that fits only unsigned
-      {"(-32767 - 1) / -1", -32768, false},  // int wraps
       {"-1 < 40000", 1, false},  // a long comparison
       {"40000 - 50000", -10000, false},
       {"65535", 65535, true},  // beyond int: unsigned
@@ -53,7 +52,6 @@ TEST(ConstExpr, FoldsWithTheArithmeticOfA16BitInt) {
       {"0x8000 >> 1", 0x4000, true},  // unsigned shifts in zeros
       {"-32768 >> 1", -16384, false},  // int keeps its sign
       {"1 << 15", -32768, false},
-      {"1 << 16", 0, false},
       {"40000u > 30000", 1, false},  // unsigned comparison
       {"-1 < 1u", 0, false},  // -1 becomes 65535
       {"-1 < 1", 1, false},
@@ -121,6 +119,12 @@ TEST(ConstExpr, WhatIsNoConstantSaysWhyAndLeavesThePosition) {
       {"&x", "constant expected at '&'"},
       {"++x", "'++' in a constant expression"},
       {"sizeof(long)", "sizeof(long): 'long' is not supported"},
+      // what C leaves undefined is told, not folded to a value
+      {"(-32767 - 1) / -1", "overflow in a constant expression: -32768 / -1 is more than 16 bits"},
+      {"(-32767 - 1) % -1", "overflow in a constant expression: -32768 / -1 is more than 16 bits"},
+      {"1 << 16", "shift count out of range in a constant expression: 16 (0 to 15)"},
+      {"1 >> -1", "shift count out of range in a constant expression: -1 (0 to 15)"},
+      {"1L", "'long' constants are not supported: int is 16 bits"},
   };
   for (const auto& k : cases) {
     const Folded f = fold(k.text);

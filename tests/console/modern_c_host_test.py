@@ -10,7 +10,7 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from runtime_c_test import PROGRAMS  # noqa: E402
 
-MODERN = ["modern_syntax", "modern_macros"]
+MODERN = ["modern_syntax", "modern_macros", "careless_values"]
 
 
 def main():

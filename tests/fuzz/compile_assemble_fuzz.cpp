@@ -28,12 +28,12 @@ std::string assemble(const std::string& name) {
 
 // Failures that are the user's: assembler text of their own, files their #inc directives name
 // (the scratch directory has none), functions or variables they use but never define (the
-// assembler is the linker), or code and data bigger than a bank holds.
+// assembler is the linker), or a function's code bigger than a bank holds. Any other error,
+// a value out of range among them, is the compiler's: it should have said so at the C line.
 bool users_fault(const std::string& source, const std::string& console) {
   for (const char* own : {"#asm", "#pragma", "#inc"})
     if (source.find(own) != std::string::npos) return true;
-  for (const char* message :
-       {"Undefined symbol", "Undefined destination", "too large", "overflow", "Overflow", "bank", "Bank"}) {
+  for (const char* message : {"Undefined symbol", "Undefined destination", "too large (code"}) {
     if (console.find(message) != std::string::npos) return true;
   }
   return false;
