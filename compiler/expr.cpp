@@ -195,9 +195,9 @@ int hex_digit(int ch) {
 
 }  // namespace
 
-// sizeof of a name: globals count elements, automatic locals their bytes.
+// sizeof of a name: globals count elements, locals their bytes.
 int object_size(Compiler& c, const SymbolEntry& e, bool local) {
-  if (local && e.storage == SC_AUTO) {
+  if (local && (e.storage == SC_AUTO || e.storage == SC_LOCAL_STATIC)) {
     auto it = c.symbols.local_bytes.find(&e);
     if (it != c.symbols.local_bytes.end()) return it->second;
     return (e.type == TY_INT || e.ident == ID_POINTER) ? 2 : 1;  // a parameter
@@ -250,7 +250,6 @@ void parse_sizeof(Compiler& c) {
       compile_error(c, "sizeof undeclared variable");
       gen_immediate(c, OPK_VALUE, 0);
     } else {
-      if (e->storage == SC_LOCAL_STATIC) compile_error(c, "sizeof local static");
       gen_immediate(c, OPK_VALUE, object_size(c, *e, local));
     }
   }
@@ -458,6 +457,7 @@ int parse_assign(Compiler& c, LValue& lv) {
     LValue store = target;
     store_value(c, store);
     if (!discarded) trim_char_store(c, target);
+    lv = target;  // the value has the type of the target, not of the operation
     return 0;
   }
   return k;
@@ -619,9 +619,15 @@ int parse_unary(Compiler& c, LValue& lv) {
       lv.indirect = lv.cast_pointee;
       lv.variant = lv.cast_variant;
       lv.symbol = nullptr;
+    } else if (lv.symbol) {
+      lv.indirect = lv.symbol->type;
+      lv.variant = lv.symbol->variant;
+    } else if (lv.pointee) {
+      // *&a[k], *(&a[k] + n): the element's type came with the address
+      lv.indirect = lv.pointee;
     } else {
-      lv.indirect = lv.symbol ? lv.symbol->type : TY_INT;
-      lv.variant = lv.symbol ? lv.symbol->variant : V_PLAIN;
+      lv.indirect = TY_INT;
+      lv.variant = V_PLAIN;
     }
     lv.uns = false;
     lv.cast_pointee = 0;
@@ -688,6 +694,7 @@ int parse_postfix(Compiler& c, LValue& lv) {
   SymbolEntry* const s = lv.symbol;
   bool suffixed = false;
   bool element_pointer = false;  // lv is an element of an array of pointers
+  const Prototype* returned = nullptr;  // lv is the value of a call of this function
   for (;;) {
     skip_to_token(c);
     const int ch = cur_char(c);
@@ -712,6 +719,23 @@ int parse_postfix(Compiler& c, LValue& lv) {
         const int variant = lv.cast_variant;
         if (k) load_value(c, lv);
         element_pointer = false;
+        gen_push(c);
+        expression(c, true);
+        need_bracket(c, "]");
+        if (type == TY_INT) gen_scale_word(c);
+        gen_add(c, LValue{}, LValue{});
+        lv = LValue{};
+        lv.indirect = type;
+        lv.variant = variant;
+        k = 1;
+        continue;
+      }
+      if ((!s && lv.pointee) || (returned && returned->ret_pointee)) {
+        // (&a[k])[n], f()[n]: an address of a known element type in the primary
+        const int type = s ? returned->ret_pointee : lv.pointee;
+        const int variant = s ? returned->ret_pointee_variant : lv.variant;
+        if (k) load_value(c, lv);
+        returned = nullptr;
         gen_push(c);
         expression(c, true);
         need_bracket(c, "]");
@@ -761,6 +785,7 @@ int parse_postfix(Compiler& c, LValue& lv) {
           lv = LValue{};
           lv.uns = p->ret_variant == V_UNSIGNED;
           k = 0;
+          returned = p;
           continue;
         }
       } else if (s) {
@@ -809,6 +834,7 @@ int parse_primary(Compiler& c, LValue& lv) {
   }
   if (match_word(c, "sizeof")) {
     parse_sizeof(c);
+    lv.uns = true;  // a size_t
     return 0;
   }
   std::string name;

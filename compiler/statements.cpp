@@ -445,6 +445,8 @@ bool starts_declaration(Compiler& c) {
 void compound_statement(Compiler& c, bool body) {
   StatementState& st = c.statements;
   ++st.brace_depth;
+  const size_t typedefs_mark = c.ctypes.block_typedefs.size();
+  const size_t outer_typedefs = std::exchange(c.ctypes.block_typedefs_mark, typedefs_mark);
   bool declarations = true;
   const bool switch_body = std::exchange(st.switch_body, false);
   for (;;) {
@@ -467,6 +469,8 @@ void compound_statement(Compiler& c, bool body) {
     if (closing) break;
     if (!declarations) statement(c, false);
   }
+  end_block_typedefs(c, typedefs_mark);
+  c.ctypes.block_typedefs_mark = outer_typedefs;
   --st.brace_depth;
 }
 
@@ -739,6 +743,10 @@ bool typed_function(Compiler& c, const std::string& name, const FunctionType& re
   Prototype p;
   p.returns_void = ret.btype.is_void && ret.stars == 0;
   p.ret_variant = ret.stars == 0 ? ret.btype.variant : V_PLAIN;
+  if (ret.stars > 0) {
+    p.ret_pointee = ret.stars > 1 ? TY_INT : ret.btype.type;
+    p.ret_pointee_variant = ret.stars > 1 ? V_PLAIN : ret.btype.variant;
+  }
   const bool typed = typed_parameters(c, params, p);
   skip_blanks(c);
   if (typed && (cur_char(c) == ';' || cur_char(c) == ',')) {
