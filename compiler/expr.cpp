@@ -753,9 +753,9 @@ int parse_postfix(Compiler& c, LValue& lv) {
         need_bracket(c, "]");
         return 0;
       }
-      if (s->ident == ID_POINTER)
-        load_value(c, lv);
-      else if (s->ident != ID_ARRAY)
+      if (s->ident == ID_POINTER) {
+        if (k) load_value(c, lv);  // (p + 1)[i]: the address is in the primary already
+      } else if (s->ident != ID_ARRAY)
         compile_error(c, "can't subscript");
       if (!s->far) gen_push(c);
       expression(c, true);

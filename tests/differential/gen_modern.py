@@ -278,12 +278,14 @@ class Paren(Node):
 
 class Element(Node):
     """An element of an array: a[i], *&a[i], *(&a[k] + n), (&a[k])[n] or through a pointer
-    p[i], *(p + i). The index is made safe by the generator; `base` is added to it."""
+    p[i], *(p + i), (p + k)[i]. The index is made safe by the generator; `base` (and `extra`,
+    the k of (p + k)) is added to it."""
 
     KIDS = ("index",)
 
-    def __init__(self, arr, index, form="plain", base=0, ptr=None):
+    def __init__(self, arr, index, form="plain", base=0, ptr=None, extra=0):
         self.arr, self.index, self.form, self.base, self.ptr = arr, index, form, base, ptr
+        self.extra = extra
         self.t = arr.t
         self.prec = 14 if form in ("star", "starplus", "pstar") else 15
 
@@ -301,11 +303,13 @@ class Element(Node):
             return "%s[%s]" % (self.ptr.name, i)
         if self.form == "pstar":
             return "*(%s + %s)" % (self.ptr.name, sub(self.index, 13))
+        if self.form == "psum":
+            return "(%s + %d)[%s]" % (self.ptr.name, self.extra, i)
         raise AssertionError(self.form)
 
     def place(self, f, p):
         i = self.index.ev(f, p)
-        k = self.base + i
+        k = self.base + self.extra + i
         assert 0 <= k < self.arr.length, (self.arr.name, k)
         return k
 
@@ -928,6 +932,8 @@ class Gen:
             ptrs = [q for q in sc.pointers if q.pointer_to[0] is a]
             if ptrs:
                 q = r.choice(ptrs)
+                if self.on("element_subscripts") and r.random() < 0.3:
+                    return Element(a, self.index(sc, 2), "psum", q.pointer_to[1], q, r.randint(0, 2))
                 return Element(a, self.index(sc, 4), r.choice(["psub", "pstar"]), q.pointer_to[1], q)
         return Element(a, self.index(sc, a.length))
 

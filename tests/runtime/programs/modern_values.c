@@ -2,7 +2,7 @@
  * than the array is zero in the rest, each time its declaration is reached;
  * x op= y has the type of x; sizeof is unsigned; *&a[k] keeps the element's
  * type; sizeof of a static local array, a typedef in a block, a subscript on
- * an element's address or on a call. */
+ * an element's address, on a sum with a pointer or on a call. */
 #include "modern_check.h"
 
 signed char gs[4];
@@ -91,6 +91,8 @@ int main(void)
 	char lc[4];
 	int la[3];
 	unsigned int u;
+	int *ip;
+	char *cp;
 	enum { FOLDED = sizeof(char) - 2 > 0 };
 	setup_values();
 
@@ -180,6 +182,9 @@ int main(void)
 	check(lc[1] == 4);
 	/* 40 */
 	check(old_elem(1) == 408);
+	ip = &gi[0];
+	cp = lc;
+	check((ip + 1)[0] == 11 && (ip + 2)[1] == 99 && (cp + 2)[1] == 44);
 
 	put_string("DONE", 20, 1);
 	for (;;) ;
