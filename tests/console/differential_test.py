@@ -1,8 +1,8 @@
 #!/usr/bin/python3
-"""A few random programs of each generator (tests/differential/gen.py in the old dialect,
-gen_modern.py in the newer forms; fixed seeds) compiled by keldra at each of the generator's
-levels run on the console: every function's checksum must be the one the 16-bit model of the
-program computes. The model of the newer forms is first held against a table of what C gives."""
+"""A few random programs of tests/differential/gen.py (the old dialect; fixed seeds) compiled by
+keldra at -O0, -O1 and -O2 run on the console: every function's checksum must be the one the
+16-bit model of the program computes. modern_differential_test.py does the same for
+gen_modern.py (the newer forms) with the helpers here."""
 import os
 import sys
 
@@ -51,13 +51,14 @@ def model_faults():
     return faults
 
 
-def main():
+def main(kinds=("old",), check_model=False):
     bin_dir, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     font = df.rc.load_font(os.path.join(root, "runtime", "font.asm"))
     work = df.rc.scratch("differential-")
-    failures = model_faults()
-    passed = 0 if failures else 1
-    for kind, (seeds, functions) in RUNS.items():
+    failures = model_faults() if check_model else []
+    passed = 1 if check_model and not failures else 0
+    for kind in kinds:
+        seeds, functions = RUNS[kind]
         g = df.GENERATORS[kind]
         for seed in seeds:
             passed += run(bin_dir, root, font, work, g, kind, seed, functions, failures)

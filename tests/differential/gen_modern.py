@@ -581,7 +581,6 @@ class Decl:
                  sized=True):
         self.obj, self.spelling, self.init, self.items, self.string = obj, spelling, init, items, string
         self.static, self.sized = static, sized
-        self.done = False  # a static one is set once
 
     def lines(self, ind):
         o = self.obj
@@ -965,10 +964,10 @@ class Gen:
         if k < 0.38:
             op = r.choice(list(PREC))
             a = self.expr(sc, d, pure)
-            if op in ("/", "%"):
-                return Binary(op, a, self.divisor(sc))
-            if op in ("<<", ">>"):
-                return Binary(op, a, self.shift_count(sc))
+            if op in ("/", "%", "<<", ">>"):
+                b = self.divisor(sc) if op in ("/", "%") else self.shift_count(sc)
+                # the operands are unsequenced: the right one must not read what the left changes
+                return Binary(op, a, Const(7 if op in ("/", "%") else 3) if a.writes() & b.reads() else b)
             return self.join(op, a, self.expr(sc, d, pure))
         if k < 0.46:
             return Unary(r.choice(["-", "~", "!", "+"]), self.expr(sc, d, pure))
