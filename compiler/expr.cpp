@@ -78,7 +78,16 @@ int binary_level(Compiler& c, LValue& lv, int (*next)(Compiler&, LValue&),
 bool is_unsigned(const LValue& lv) { return lv.uns || lv.variant == V_UNSIGNED; }
 
 // An arithmetic result is unsigned when either operand is.
-void arithmetic_result(LValue& l, const LValue& r) { l.uns = is_unsigned(l) || is_unsigned(r); }
+void arithmetic_result(LValue& l, const LValue& r) {
+  l.uns = is_unsigned(l) || is_unsigned(r);
+  l.size = l.size && r.size;
+}
+
+// Whether an operation whose sign matters is unsigned. Between two sizes (both below 32768)
+// either way gives the same value, and the code stays what it was before sizeof was unsigned.
+bool unsigned_operation(const LValue& l, const LValue& r) {
+  return (is_unsigned(l) || is_unsigned(r)) && !(l.size && r.size);
+}
 
 // Pointer arithmetic: an int pointer moves by words; the difference of two counts elements.
 void pointer_result(LValue& lv, const LValue& rv) {
@@ -103,12 +112,13 @@ void sub_op(Compiler& c, LValue& lv, const LValue& rv, bool count_elements) {
   gen_sub(c);
   if (count_elements && lv.pointee == TY_INT && rv.pointee == TY_INT) gen_unscale_word(c);
   arithmetic_result(lv, rv);
+  lv.size = false;  // a difference of sizes may wrap
   pointer_result(lv, rv);
 }
 
 
 bool unsigned_compare(const LValue& lv, const LValue& rv) {
-  return lv.pointee || rv.pointee || is_unsigned(lv) || is_unsigned(rv);
+  return lv.pointee || rv.pointee || unsigned_operation(lv, rv);
 }
 
 
@@ -119,18 +129,18 @@ void plain_op(Compiler& c, LValue& l, const LValue& r) {
 }
 
 void div_op(Compiler& c, LValue& l, const LValue& r) {
-  is_unsigned(l) || is_unsigned(r) ? gen_udiv(c) : gen_div(c);
+  unsigned_operation(l, r) ? gen_udiv(c) : gen_div(c);
   arithmetic_result(l, r);
 }
 
 void mod_op(Compiler& c, LValue& l, const LValue& r) {
-  is_unsigned(l) || is_unsigned(r) ? gen_umod(c) : gen_mod(c);
+  unsigned_operation(l, r) ? gen_umod(c) : gen_mod(c);
   arithmetic_result(l, r);
 }
 
 // A shift has the type of its left operand.
 void shift_right_op(Compiler& c, LValue& l, const LValue&) {
-  is_unsigned(l) ? gen_lsr(c) : gen_asr(c);
+  is_unsigned(l) && !l.size ? gen_lsr(c) : gen_asr(c);
 }
 
 const BinaryOp kBitor[] = {{"|", "|=", plain_op<gen_or>}};
@@ -162,7 +172,10 @@ const BinaryOp kAdditive[] = {
     {"-", "=", [](Compiler& c, LValue& l, const LValue& r) { sub_op(c, l, r, true); }},
 };
 const BinaryOp kMultiplicative[] = {
-    {"*", "=", plain_op<gen_mul>},
+    {"*", "=", [](Compiler& c, LValue& l, const LValue& r) {
+       plain_op<gen_mul>(c, l, r);
+       l.size = false;  // a product of sizes may pass 32767
+     }},
     {"/", "=", div_op},
     {"%", "=", mod_op},
 };
@@ -835,6 +848,7 @@ int parse_primary(Compiler& c, LValue& lv) {
   if (match_word(c, "sizeof")) {
     parse_sizeof(c);
     lv.uns = true;  // a size_t
+    lv.size = true;
     return 0;
   }
   std::string name;
