@@ -192,9 +192,36 @@ void pass_on(Compiler& c, const IntermediateInstruction& ins) {
     write_instruction(c, ins);
 }
 
+int least_bytes(int opcode) {
+  switch (opcode) {
+    case IC_LDWI: case IC_LDW: case IC_STW: case IC_LDWA: case IC_ASLW: case IC_SUBWI:
+    case IC_CALLS: case IC_LBEQ: case IC_LBNE: case IC_LEA_S: case IC_INCW_S: case IC_STB_S:
+    case IC_LDW_VIDEO: case IC_STW_VIDEO:
+      return 4;
+    case IC_LDB: case IC_LDBP: case IC_LDWP: case IC_STBPS: case IC_STWPS: case IC_ADDWI:
+    case IC_ADDWS: case IC_ADDMI: case IC_SUBWS: case IC_ORWS: case IC_EORWS: case IC_ANDWS:
+    case IC_ASRW: case IC_COMW: case IC_NEGW: case IC_BOOLW: case IC_NOTW: case IC_JMP: case IC_JSR:
+    case IC_CALL: case IC_PUSHW: case IC_TSTW: case IC_PHW: case IC_LDB_S:
+    case IC_LDW_S: case IC_STW_S: case IC_ADDW_S: case IC_PEA_S: case IC_LDB_P:
+      return 3;
+    case IC_STBI_S: case IC_STWI_S:
+      return 6;
+    case IC_FARPTR: case IC_FARPTR_I: case IC_FGETB: case IC_FARPEEKW: case IC_LDD_I:
+    case IC_LDD_B: case IC_LDD_W: case IC_LDD_S_B: case IC_LDD_S_W:
+      return 10;
+    case IC_STX: case IC_LDY: case IC_PHB: case IC_LBRA:
+      return 2;
+    case IC_NONE: case IC_LABEL:
+      return 0;
+    default:
+      return 1;
+  }
+}
+
 void write_instruction(Compiler& c, const IntermediateInstruction& ins) {
   if (ins.kind == OPK_SILENT) return;
   if (ins.opcode <= IC_NONE || ins.opcode >= IC_COUNT) return;
+  c.codegen.proc_bytes += least_bytes(ins.opcode);
   if (ins.opcode == IC_LABEL) {
     out_label(c, ins.data);
     out_text(c, ":\n\n");

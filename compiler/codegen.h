@@ -9,12 +9,20 @@ namespace keldra {
 
 struct Compiler;
 
+// The assembler takes a function of at most this many bytes of code.
+constexpr long PROC_CODE_LIMIT = 8192;
+
 struct CodeGenState {
   int label_counter = 0;
   int pool_label = 0;
   int sp_offset = 0;
   bool in_code = false;  // the output is in the code segment
+  long proc_bytes = 0;   // the least the function's code written so far assembles to
 };
+
+// The fewest bytes the assembler makes of an instruction record (its macro with the smallest
+// operand): a sum of these that passes PROC_CODE_LIMIT is sure to be too large.
+int least_bytes(int opcode);
 
 // Queue and writer.
 void emit_ins(Compiler& c, const IntermediateInstruction& ins);

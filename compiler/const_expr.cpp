@@ -424,10 +424,6 @@ bool named_size(Compiler& c, const std::string& name, bool element, int& size, s
     why = "sizeof a function";
     return false;
   }
-  if (e->storage == SC_LOCAL_STATIC && e->ident == ID_ARRAY) {
-    why = "sizeof local static";
-    return false;
-  }
   if (e->ident != ID_ARRAY) {
     size = (e->type == TY_INT || e->ident == ID_POINTER) ? 2 : 1;
     return true;

@@ -181,16 +181,44 @@ void typedef_declaration(Compiler& c) {
       return;
     }
     if (named.is_void && named.stars == 0) named.is_void = true;
+    CTypeState& ct = c.ctypes;
+    if (c.statements.brace_depth > 0) {
+      // a block's typedef lasts to the block's end and may hide one of an outer block
+      bool own = false;
+      for (size_t i = ct.block_typedefs_mark; i < ct.block_typedefs.size(); ++i)
+        own = own || ct.block_typedefs[i].name == name;
+      if (!own) {
+        const auto old = ct.typedefs.find(name);
+        TypedefUndo undo{name, old != ct.typedefs.end(), {}};
+        if (undo.had) undo.before = old->second;
+        ct.block_typedefs.push_back(undo);
+        ct.typedefs[name] = named;
+        if (!match_text(c, ",")) break;
+        continue;
+      }
+    }
     if (const SymbolEntry* e = find_global(c, name); e && c.statements.brace_depth == 0)
       compile_error(c, name + " names a " + (e->ident == ID_FUNCTION ? "function" : "variable") +
                            " already: it cannot also name a type");
-    auto [it, added] = c.ctypes.typedefs.emplace(name, named);
+    auto [it, added] = ct.typedefs.emplace(name, named);
     if (!added && (it->second.type != named.type || it->second.variant != named.variant ||
                    it->second.stars != named.stars || it->second.is_void != named.is_void))
       compile_error(c, "typedef " + name + " redefined as another type");
     if (!match_text(c, ",")) break;
   }
   need_semicolon(c);
+}
+
+void end_block_typedefs(Compiler& c, size_t mark) {
+  CTypeState& ct = c.ctypes;
+  while (ct.block_typedefs.size() > mark) {
+    const TypedefUndo& undo = ct.block_typedefs.back();
+    if (undo.had)
+      ct.typedefs[undo.name] = undo.before;
+    else
+      ct.typedefs.erase(undo.name);
+    ct.block_typedefs.pop_back();
+  }
 }
 
 const Prototype* find_prototype(const Compiler& c, const std::string& name) {

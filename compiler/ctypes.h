@@ -25,6 +25,9 @@ struct Prototype {
   bool variadic = false;
   bool returns_void = false;
   int ret_variant = V_PLAIN;
+  // it returns a pointer: what that points at (f()[i] reads such an element)
+  int ret_pointee = TY_NONE;
+  int ret_pointee_variant = V_PLAIN;
   bool defined = false;
   // The return type and each parameter's type as type_code makes them (-1: not said).
   int ret_code = -1;
@@ -44,8 +47,17 @@ struct InitRecord {
   std::vector<std::string> items;  // assembler expressions, one per element given
 };
 
+// A typedef of a block, undone at the block's end: the name and what it named before.
+struct TypedefUndo {
+  std::string name;
+  bool had = false;
+  BaseType before;
+};
+
 struct CTypeState {
   std::map<std::string, BaseType> typedefs;
+  std::vector<TypedefUndo> block_typedefs;
+  size_t block_typedefs_mark = 0;  // where the innermost block's own begin
   std::map<std::string, Prototype> prototypes;
   bool void_function = false;  // the function being compiled returns nothing
   // What it returns when its definition says: a char value is converted on return.
@@ -70,6 +82,8 @@ bool function_definition_ahead(Compiler& c);
 bool at_word(Compiler& c, const char* word);
 // "typedef" type [ "*" ]... name ";" after the word.
 void typedef_declaration(Compiler& c);
+// The typedefs of the block that ends, back to the mark taken when it began.
+void end_block_typedefs(Compiler& c, size_t mark);
 
 const Prototype* find_prototype(const Compiler& c, const std::string& name);
 // Records a prototype (or a definition's head); reports one that disagrees with an earlier one.

@@ -520,6 +520,22 @@ void local_initialiser(Compiler& c, SymbolEntry* e, int count) {
     }
     ++index;
   };
+  // C makes the elements a list or string leaves out 0, each time the declaration is reached
+  const auto zero_rest = [&] {
+    for (int at = index * size; at < count * size;) {
+      const int width = count * size - at >= 2 ? 2 : 1;
+      gen_local_address(c, *e);
+      if (at > 0) {
+        gen_push(c);
+        gen_immediate(c, OPK_VALUE, at);
+        gen_add(c, LValue{}, LValue{});
+      }
+      gen_push(c);
+      gen_immediate(c, OPK_VALUE, 0);
+      gen_store_indirect(c, width == 2 ? TY_INT : TY_CHAR);
+      at += width;
+    }
+  };
   skip_blanks(c);
   const bool braced = e->type == TY_CHAR && string_in_braces(c);
   if (braced || (cur_char(c) == '"' && e->type == TY_CHAR)) {
@@ -531,13 +547,17 @@ void local_initialiser(Compiler& c, SymbolEntry* e, int count) {
     if (static_cast<int>(bytes.size()) == count + 1) bytes.pop_back();  // no room for the zero
     for (unsigned char b : bytes) element([&] { gen_immediate(c, OPK_VALUE, b); });
     if (braced) close_string_braces(c);
+    zero_rest();
     return;
   }
   if (!match_text(c, "{")) {
     compile_error(c, "the initial values of an array go between braces");
     return;
   }
-  if (match_text(c, "}")) return;
+  if (match_text(c, "}")) {
+    zero_rest();
+    return;
+  }
   for (;;) {
     element([&] {
       LValue rv;
@@ -550,6 +570,7 @@ void local_initialiser(Compiler& c, SymbolEntry* e, int count) {
     }
     if (match_text(c, "}")) break;
   }
+  zero_rest();
 }
 
 // initialiser = "{" [ item { "," item } ] "}"; returns the number of items, -1 when abandoned.
@@ -864,6 +885,8 @@ bool local_declaration(Compiler& c) {
       count_ram(c, bytes);
       if (named) e = add_local(c, name, ident, elem_type, static_cast<int>(bytes), SC_LOCAL_STATIC);
       if (e) e->variant = stars > 1 ? V_PLAIN : btype.variant;
+      // its offset is a label: sizeof finds the bytes here
+      if (e && e->storage == SC_LOCAL_STATIC) c.symbols.local_bytes.emplace(e, static_cast<int>(bytes));
       if (at_assignment(c)) {
         take_char(c);
         InitRecord init;

@@ -78,7 +78,16 @@ int binary_level(Compiler& c, LValue& lv, int (*next)(Compiler&, LValue&),
 bool is_unsigned(const LValue& lv) { return lv.uns || lv.variant == V_UNSIGNED; }
 
 // An arithmetic result is unsigned when either operand is.
-void arithmetic_result(LValue& l, const LValue& r) { l.uns = is_unsigned(l) || is_unsigned(r); }
+void arithmetic_result(LValue& l, const LValue& r) {
+  l.uns = is_unsigned(l) || is_unsigned(r);
+  l.size = l.size && r.size;
+}
+
+// Whether an operation whose sign matters is unsigned. Between two sizes (both below 32768)
+// either way gives the same value, and the code stays what it was before sizeof was unsigned.
+bool unsigned_operation(const LValue& l, const LValue& r) {
+  return (is_unsigned(l) || is_unsigned(r)) && !(l.size && r.size);
+}
 
 // Pointer arithmetic: an int pointer moves by words; the difference of two counts elements.
 void pointer_result(LValue& lv, const LValue& rv) {
@@ -103,12 +112,13 @@ void sub_op(Compiler& c, LValue& lv, const LValue& rv, bool count_elements) {
   gen_sub(c);
   if (count_elements && lv.pointee == TY_INT && rv.pointee == TY_INT) gen_unscale_word(c);
   arithmetic_result(lv, rv);
+  lv.size = false;  // a difference of sizes may wrap
   pointer_result(lv, rv);
 }
 
 
 bool unsigned_compare(const LValue& lv, const LValue& rv) {
-  return lv.pointee || rv.pointee || is_unsigned(lv) || is_unsigned(rv);
+  return lv.pointee || rv.pointee || unsigned_operation(lv, rv);
 }
 
 
@@ -119,18 +129,18 @@ void plain_op(Compiler& c, LValue& l, const LValue& r) {
 }
 
 void div_op(Compiler& c, LValue& l, const LValue& r) {
-  is_unsigned(l) || is_unsigned(r) ? gen_udiv(c) : gen_div(c);
+  unsigned_operation(l, r) ? gen_udiv(c) : gen_div(c);
   arithmetic_result(l, r);
 }
 
 void mod_op(Compiler& c, LValue& l, const LValue& r) {
-  is_unsigned(l) || is_unsigned(r) ? gen_umod(c) : gen_mod(c);
+  unsigned_operation(l, r) ? gen_umod(c) : gen_mod(c);
   arithmetic_result(l, r);
 }
 
 // A shift has the type of its left operand.
 void shift_right_op(Compiler& c, LValue& l, const LValue&) {
-  is_unsigned(l) ? gen_lsr(c) : gen_asr(c);
+  is_unsigned(l) && !l.size ? gen_lsr(c) : gen_asr(c);
 }
 
 const BinaryOp kBitor[] = {{"|", "|=", plain_op<gen_or>}};
@@ -162,7 +172,10 @@ const BinaryOp kAdditive[] = {
     {"-", "=", [](Compiler& c, LValue& l, const LValue& r) { sub_op(c, l, r, true); }},
 };
 const BinaryOp kMultiplicative[] = {
-    {"*", "=", plain_op<gen_mul>},
+    {"*", "=", [](Compiler& c, LValue& l, const LValue& r) {
+       plain_op<gen_mul>(c, l, r);
+       l.size = false;  // a product of sizes may pass 32767
+     }},
     {"/", "=", div_op},
     {"%", "=", mod_op},
 };
@@ -195,9 +208,9 @@ int hex_digit(int ch) {
 
 }  // namespace
 
-// sizeof of a name: globals count elements, automatic locals their bytes.
+// sizeof of a name: globals count elements, locals their bytes.
 int object_size(Compiler& c, const SymbolEntry& e, bool local) {
-  if (local && e.storage == SC_AUTO) {
+  if (local && (e.storage == SC_AUTO || e.storage == SC_LOCAL_STATIC)) {
     auto it = c.symbols.local_bytes.find(&e);
     if (it != c.symbols.local_bytes.end()) return it->second;
     return (e.type == TY_INT || e.ident == ID_POINTER) ? 2 : 1;  // a parameter
@@ -250,7 +263,6 @@ void parse_sizeof(Compiler& c) {
       compile_error(c, "sizeof undeclared variable");
       gen_immediate(c, OPK_VALUE, 0);
     } else {
-      if (e->storage == SC_LOCAL_STATIC) compile_error(c, "sizeof local static");
       gen_immediate(c, OPK_VALUE, object_size(c, *e, local));
     }
   }
@@ -458,6 +470,7 @@ int parse_assign(Compiler& c, LValue& lv) {
     LValue store = target;
     store_value(c, store);
     if (!discarded) trim_char_store(c, target);
+    lv = target;  // the value has the type of the target, not of the operation
     return 0;
   }
   return k;
@@ -619,9 +632,15 @@ int parse_unary(Compiler& c, LValue& lv) {
       lv.indirect = lv.cast_pointee;
       lv.variant = lv.cast_variant;
       lv.symbol = nullptr;
+    } else if (lv.symbol) {
+      lv.indirect = lv.symbol->type;
+      lv.variant = lv.symbol->variant;
+    } else if (lv.pointee) {
+      // *&a[k], *(&a[k] + n): the element's type came with the address
+      lv.indirect = lv.pointee;
     } else {
-      lv.indirect = lv.symbol ? lv.symbol->type : TY_INT;
-      lv.variant = lv.symbol ? lv.symbol->variant : V_PLAIN;
+      lv.indirect = TY_INT;
+      lv.variant = V_PLAIN;
     }
     lv.uns = false;
     lv.cast_pointee = 0;
@@ -697,6 +716,7 @@ int parse_postfix(Compiler& c, LValue& lv) {
   SymbolEntry* const s = lv.symbol;
   bool suffixed = false;
   bool element_pointer = false;  // lv is an element of an array of pointers
+  const Prototype* returned = nullptr;  // lv is the value of a call of this function
   for (;;) {
     skip_to_token(c);
     const int ch = cur_char(c);
@@ -732,15 +752,32 @@ int parse_postfix(Compiler& c, LValue& lv) {
         k = 1;
         continue;
       }
+      if ((!s && lv.pointee) || (returned && returned->ret_pointee)) {
+        // (&a[k])[n], f()[n]: an address of a known element type in the primary
+        const int type = s ? returned->ret_pointee : lv.pointee;
+        const int variant = s ? returned->ret_pointee_variant : lv.variant;
+        if (k) load_value(c, lv);
+        returned = nullptr;
+        gen_push(c);
+        expression(c, true);
+        need_bracket(c, "]");
+        if (type == TY_INT) gen_scale_word(c);
+        gen_add(c, LValue{}, LValue{});
+        lv = LValue{};
+        lv.indirect = type;
+        lv.variant = variant;
+        k = 1;
+        continue;
+      }
       if (!s) {
         compile_error(c, "can't subscript");
         skip_token(c);
         need_bracket(c, "]");
         return 0;
       }
-      if (s->ident == ID_POINTER)
-        load_value(c, lv);
-      else if (s->ident != ID_ARRAY)
+      if (s->ident == ID_POINTER) {
+        if (k) load_value(c, lv);  // (p + 1)[i]: the address is in the primary already
+      } else if (s->ident != ID_ARRAY)
         compile_error(c, "can't subscript");
       if (!s->far) gen_push(c);
       expression(c, true);
@@ -770,6 +807,7 @@ int parse_postfix(Compiler& c, LValue& lv) {
           lv = LValue{};
           lv.uns = p->ret_variant == V_UNSIGNED;
           k = 0;
+          returned = p;
           continue;
         }
       } else if (s) {
@@ -818,6 +856,8 @@ int parse_primary(Compiler& c, LValue& lv) {
   }
   if (match_word(c, "sizeof")) {
     parse_sizeof(c);
+    lv.uns = true;  // a size_t
+    lv.size = true;
     return 0;
   }
   std::string name;

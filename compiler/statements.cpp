@@ -445,6 +445,8 @@ bool starts_declaration(Compiler& c) {
 void compound_statement(Compiler& c, bool body) {
   StatementState& st = c.statements;
   ++st.brace_depth;
+  const size_t typedefs_mark = c.ctypes.block_typedefs.size();
+  const size_t outer_typedefs = std::exchange(c.ctypes.block_typedefs_mark, typedefs_mark);
   bool declarations = true;
   const bool switch_body = std::exchange(st.switch_body, false);
   for (;;) {
@@ -467,6 +469,8 @@ void compound_statement(Compiler& c, bool body) {
     if (closing) break;
     if (!declarations) statement(c, false);
   }
+  end_block_typedefs(c, typedefs_mark);
+  c.ctypes.block_typedefs_mark = outer_typedefs;
   --st.brace_depth;
 }
 
@@ -574,6 +578,30 @@ void parameter_declarations(Compiler& c) {
   }
 }
 
+// The line that names the function, for check_function_size.
+void remember_head(Compiler& c, const std::string& name) {
+  StatementState& st = c.statements;
+  st.head_text = c.input.src_line;
+  st.head_line = c.input.src_line_no;
+  st.head_name = name;
+}
+
+// A function the assembler will refuse as too large is reported at the line that names it.
+void check_function_size(Compiler& c) {
+  if (c.codegen.proc_bytes <= PROC_CODE_LIMIT) return;
+  StatementState& st = c.statements;
+  InputState& in = c.input;
+  const std::string line = std::exchange(in.src_line, st.head_text);
+  const int line_no = std::exchange(in.src_line_no, st.head_line);
+  const size_t pos = std::exchange(in.src_pos, 0);
+  compile_error(c, "function " + st.head_name + ": its code passes 8 KB (at least " +
+                       std::to_string(c.codegen.proc_bytes) +
+                       " bytes), more than the assembler takes: split it into smaller functions");
+  in.src_line = line;
+  in.src_line_no = line_no;
+  in.src_pos = pos;
+}
+
 // From the pushed last argument to ".endp".
 void function_body(Compiler& c) {
   StatementState& st = c.statements;
@@ -590,6 +618,7 @@ void function_body(Compiler& c) {
   gen_adjust_stack(c, st.param_bytes);
   gen_return(c);
   flush_queue(c);
+  check_function_size(c);
   out_text(c, "\t.endp\n\n");
   sp(c) = 0;
   cut_locals(c, 0);
@@ -614,6 +643,8 @@ void function_head(Compiler& c, const std::string& name, bool paren_read = false
   }
   if (!paren_read && !match_text(c, "(")) compile_error(c, "missing open paren");
   flush_queue(c);
+  if (!paren_read) remember_head(c, name);
+  c.codegen.proc_bytes = 0;
   out_text(c, "\t.proc ");
   out_name(c, name);
   out_newline(c);
@@ -737,12 +768,17 @@ void function_definition(Compiler& c) {
 bool typed_function(Compiler& c, const std::string& name, const FunctionType& ret,
                     bool label_taken) {
   StatementState& st = c.statements;
+  remember_head(c, name);
   match_text(c, "(");
   std::vector<Parameter> params;
   Prototype p;
   p.returns_void = ret.btype.is_void && ret.stars == 0;
   p.ret_variant = ret.stars == 0 ? ret.btype.variant : V_PLAIN;
   p.ret_code = type_code(ret.btype, ret.stars);
+  if (ret.stars > 0) {
+    p.ret_pointee = ret.stars > 1 ? TY_INT : ret.btype.type;
+    p.ret_pointee_variant = ret.stars > 1 ? V_PLAIN : ret.btype.variant;
+  }
   const bool typed = typed_parameters(c, params, p);
   skip_blanks(c);
   if (typed && (cur_char(c) == ';' || cur_char(c) == ',')) {

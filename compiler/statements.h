@@ -44,6 +44,10 @@ struct GotoLabel {
 
 struct StatementState {
   int ret_label = 0;
+  // the line that names the function being compiled, for a message about the whole function
+  std::string head_text;
+  int head_line = 0;
+  std::string head_name;
   int param_count = 0;
   int param_bytes = 0;
   std::vector<LoopEntry> loops;

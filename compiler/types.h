@@ -81,6 +81,7 @@ struct LValue {
   SymbolEntry* far_array = nullptr;
   int variant = V_PLAIN;      // of the object designated
   bool uns = false;           // the value is an unsigned int
+  bool size = false;          // a sizeof (or a quotient of two): unsigned, yet below 32768
   int cast_pointee = 0;       // a cast to a pointer: the type it points at
   int cast_variant = V_PLAIN;
 };

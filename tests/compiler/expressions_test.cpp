@@ -479,7 +479,6 @@ TEST(Expressions, EveryMessageIsReachable) {
       {"g = h[1];", "can't subscript"},
       {"g = (1)[2];", "can't subscript"},
       {"g = (1)(2);", "invalid or unsupported function call"},
-      {"static int s; g = sizeof(s);", "sizeof local static"},
       {"g = sizeof(nothing);", "sizeof undeclared variable"},
       {"g = sizeof(g + 1);", "sizeof only on a type, a variable, an element or a string"},
       {"g = vram;", "can't access vram this way"},

@@ -60,6 +60,10 @@ CASES = [
     ("int cx1, ax2;\nmain() { cx1 = ax2; }", []),
     ("char a, satb_update[4];\nmain() { }",
      [(1, "error", "the run-time library has its own _satb_update")]),
+    # a function the assembler would refuse: at the line that names it, not after "No errors"
+    ("int g;\nint big(int a)\n{\n" + "\tg = g * 3 + a;\n" * 400 + "\treturn g;\n}\n"
+     "old(a) int a; {\n" + "\tg = g * 3 + a;\n" * 400 + "}\nmain() { big(1); old(2); }",
+     [(2, "error", "function big: its code passes 8 KB"), (406, "error", "function old: its code passes 8 KB")]),
     # names longer than those kept: once, where cut
     ("int a_name_of_thirty_characters_;\nmain() { a_name_of_thirty_characters_ = 1; }",
      [(1, "warning", "only a_name_of_thirty_characte is kept")]),
@@ -98,6 +102,12 @@ CLEAN = [
     "main() { int i = 0; i++; }",
     "main() { int n; for (int i = 0; i < 3; i++) n = i; }",
     "main() { int x; char c; x = 3; c = *(unsigned char *)x; }",
+    # a typedef of a block ends with it; sizeof of a static local; subscripts on addresses
+    "void f(void) { typedef int T; T x; x = 1; }\nvoid g(void) { typedef char T; T y; y = 2; }\nmain() { f(); g(); }",
+    "typedef int T;\nmain() { { typedef char T; T c; c = 1; } { T w; w = 300; } }",
+    "int f(void) { static int t[5]; static char b[3] = \"AB\"; return sizeof t + sizeof b + sizeof t[0]; }\nmain() { f(); }",
+    "int a[4];\nint *at(void) { return a; }\nmain() { int x; x = (&a[1])[1] + at()[2]; (&a[0])[3] = x; }",
+    "int g;\nint fits(int a)\n{\n" + "\tg = g * 3 + a;\n" * 100 + "\treturn g;\n}\nmain() { fits(1); }",
 ]
 
 MESSAGE = re.compile(r"^(.*):(\d+): (error|warning): (.*)$")

@@ -91,7 +91,10 @@ TEST(FrontEndSeeds, CompileOrGiveTheirMessages) {
       {"compiler/programs/sort.c", nullptr},
       {"compiler/programs/video.c", nullptr},
       {"fuzz/compile_seeds/front_operators.c", nullptr},
-      {"fuzz/compile_seeds/front_long_expression.c", nullptr},
+      // compiled whole, but more code than the assembler takes in one function
+      {"fuzz/compile_seeds/front_long_expression.c",
+       "function main: its code passes 8 KB (at least 30009 bytes), more than the assembler "
+       "takes: split it into smaller functions"},
       {"fuzz/compile_seeds/front_errors.c", "funcs can't be called from inside 'gfx_line' func call"},
       {"fuzz/compile_seeds/front_deep.c", "too many active whiles"},
       {"fuzz/compile_seeds/front_many_globals.c", "global symbol table overflow"},

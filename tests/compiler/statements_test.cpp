@@ -284,8 +284,16 @@ TEST(Statements, BadInputNeverStopsTheFile) {
   std::string parens = "int g;\nmain()\n{\n  g = ";
   for (int i = 0; i < 500; ++i) parens += "(\n";
   parens += "1;\n}\n";
+  // compiled whole; its code is too large for one function, and that is the only message
   auto long_expression = compile_source(expr);
-  EXPECT_EQ(long_expression.status, 0) << long_expression.console.substr(0, 300);
+  EXPECT_EQ(long_expression.status, 1) << long_expression.console.substr(0, 300);
+  const std::string& said = long_expression.console;
+  size_t errors = 0;
+  for (size_t at = said.find("; ERROR:"); at != std::string::npos; at = said.find("; ERROR:", at + 1))
+    ++errors;
+  EXPECT_EQ(errors, 1u) << said.substr(0, 300);
+  EXPECT_NE(long_expression.console.find("function main: its code passes 8 KB"), std::string::npos)
+      << long_expression.console.substr(0, 300);
   const std::string inputs[] = {
       deep,
       parens,

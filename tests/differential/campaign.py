@@ -1,10 +1,11 @@
 #!/usr/bin/python3
-"""The long differential campaign: random programs from gen.py, one seed after the other, at
--O0, -O1 and -O2 on the console, each function's checksum held against the 16-bit model and,
-when cc65 and sim65 are installed, against them too.
+"""The long differential campaign: random programs from gen.py (or gen_modern.py with
+--generator modern), one seed after the other, at -O0, -O1 and -O2 on the console, each
+function's checksum held against the 16-bit model and, when cc65 and sim65 are installed,
+against them too.
 
     campaign.py [--minutes 60] [--first-seed 1000] [--functions 30] [--out DIR]
-                [--bin build/bin] [--levels 0,1,2]
+                [--bin build/bin] [--levels 0,1,2] [--generator old|modern]
 
 Every program on which keldra disagrees with the model is saved in DIR with the names of the
 functions and levels, and reduced: the program with only the first disagreeing function (the
@@ -24,7 +25,7 @@ import differential as df  # noqa: E402
 def run_keldra(a, root, font, work, seed, program, expected, levels):
     name = "d%d" % seed
     source = df.write_program(os.path.join(work, name), name,
-                              df.gen.keldra_text(program, expected, seed))
+                              a.g.keldra_text(program, expected, seed))
     jobs, errors = df.keldra_jobs(a.bin, work, source, levels)
     results = [(level, [], e) for level, e in errors]
     results += df.judge(root, font, len(expected), jobs)
@@ -36,7 +37,7 @@ def reference_only(a, out, note):
     functions = programs = disagreeing = 0
     for seed in range(first, last + 1):
         work = df.rc.scratch("reference-")
-        differ, problem = df.reference_check(work, seed, a.functions)
+        differ, problem = df.reference_check(work, seed, a.functions, a.g)
         df.rc.shutil.rmtree(work, ignore_errors=True)
         if problem:
             note("seed %d: reference: %s" % (seed, problem[-300:]))
@@ -44,11 +45,11 @@ def reference_only(a, out, note):
         functions += a.functions
         if differ:
             disagreeing += 1
-            program, _ = df.gen.make(seed, a.functions)
+            program, _ = a.g.make(seed, a.functions)
             with open(os.path.join(out, "reference-%d.c" % seed), "w") as f:
                 f.write("/* cc65 differs from the model in %s */\n"
                         % ", ".join("t%d (model %d, cc65 %s)" % d for d in differ)
-                        + df.gen.reference_text(program, seed))
+                        + a.g.reference_text(program, seed))
     text = ("reference only, seeds %d to %d: %d programs, %d functions, cc65 disagrees with the "
             "model on %d programs\n" % (first, last, programs, functions, disagreeing))
     with open(os.path.join(out, "reference-summary.txt"), "w") as f:
@@ -64,13 +65,15 @@ def main():
     ap.add_argument("--functions", type=int, default=30)
     ap.add_argument("--out", default="differential-campaign")
     ap.add_argument("--bin", default=None)
-    ap.add_argument("--levels", default="0,1,2")
+    ap.add_argument("--levels", default=None, help="the generator's levels when not given")
+    ap.add_argument("--generator", choices=sorted(df.GENERATORS), default="old")
     ap.add_argument("--reference-only", metavar="FIRST-LAST",
                     help="only compare cc65 + sim65 with the model on these seeds (no console)")
     a = ap.parse_args()
     root = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
     a.bin = os.path.abspath(a.bin or os.path.join(root, "build", "bin"))
-    levels = [int(v) for v in a.levels.split(",")]
+    a.g = df.GENERATORS[a.generator]
+    levels = [int(v) for v in a.levels.split(",")] if a.levels else list(getattr(a.g, "LEVELS", df.LEVELS))
     out = os.path.abspath(a.out)
     os.makedirs(out, exist_ok=True)
     font = df.rc.load_font(os.path.join(root, "runtime", "font.asm"))
@@ -90,11 +93,12 @@ def main():
 
     if a.reference_only:
         return reference_only(a, out, note)
-    note("start: seeds from %d, %d functions, levels %s" % (seed, a.functions, levels))
+    note("start: %s generator, seeds from %d, %d functions, levels %s"
+         % (a.generator, seed, a.functions, levels))
     while time.time() < end:
         work = df.rc.scratch("campaign-")
         try:
-            program, expected = df.gen.make(seed, a.functions)
+            program, expected = a.g.make(seed, a.functions)
         except (AssertionError, RecursionError) as e:
             counts["generator failures"] += 1
             note("seed %d: the generator failed: %r" % (seed, e))
@@ -125,7 +129,7 @@ def main():
                 bad.setdefault(k, []).append(level)
         counts["programs"] += 1
         counts["functions"] += len(expected)
-        differ, problem = df.reference_check(os.path.join(work, "ref"), seed, a.functions)
+        differ, problem = df.reference_check(os.path.join(work, "ref"), seed, a.functions, a.g)
         if differ:
             counts["reference disagreements (cc65 vs model)"] += 1
             if not any(k in bad for k, _, _ in differ) and not whole:
@@ -133,7 +137,7 @@ def main():
             with open(os.path.join(out, "reference-%d.c" % seed), "w") as f:
                 f.write("/* cc65 differs from the model in %s; keldra disagrees in %s */\n"
                         % (", ".join("t%d (model %d, cc65 %s)" % d for d in differ), sorted(bad) or "none")
-                        + df.gen.reference_text(program, seed))
+                        + a.g.reference_text(program, seed))
         if problem:
             note("seed %d: reference: %s" % (seed, problem[-300:]))
         if bad or whole:
@@ -147,7 +151,7 @@ def main():
             note("seed %d: DISAGREES: %s" % (seed, summary))
             if bad:
                 k = min(bad)
-                small, small_expected = df.gen.make(seed, a.functions, only=[k])
+                small, small_expected = a.g.make(seed, a.functions, only=[k])
                 small_source, small_results = run_keldra(a, root, font, os.path.join(work, "reduced"),
                                                          seed, small, small_expected, bad[k])
                 if any(red or problem for _, red, problem in small_results):

@@ -1,5 +1,7 @@
-"""Runs random programs of gen.py through keldra on the console and, for the long campaign,
-through cc65 + sim65: shared by the CTest case and campaign.py."""
+"""Runs random programs of gen.py (the old dialect) or gen_modern.py (the newer forms) through
+keldra on the console and, for the long campaign, through cc65 + sim65: shared by the CTest
+case and campaign.py. A generator is a module with make, keldra_text, reference_text and
+LEVELS."""
 import os
 import shutil
 import subprocess
@@ -9,9 +11,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "console"))
 import gen  # noqa: E402
+import gen_modern  # noqa: E402
 import runtime_common as rc  # noqa: E402
 
 LEVELS = (0, 1, 2, 3)
+GENERATORS = {"old": gen, "modern": gen_modern}
 
 
 def write_program(where, name, text):
@@ -63,15 +67,15 @@ def judge(root, font, count, jobs, later=(8, 20, 40)):
 REFERENCE_CHUNK = 15  # test functions per reference program: cc65's code must fit sim65's memory
 
 
-def reference_check(work, seed, functions):
+def reference_check(work, seed, functions, g=gen):
     """Functions of the program of this seed on which cc65 + sim65 and the model disagree:
     ([(index, model, cc65)], problem). The program is checked in parts that fit sim65's
     memory; the model computes every part's checksums afresh."""
     differ, problems = [], []
     for first in range(0, functions, REFERENCE_CHUNK):
         part = list(range(first, min(first + REFERENCE_CHUNK, functions)))
-        program, expected = gen.make(seed, functions, only=part)
-        got = reference(os.path.join(work, "part%d" % first), seed, program)
+        program, expected = g.make(seed, functions, only=part)
+        got = reference(os.path.join(work, "part%d" % first), seed, program, g)
         if got is None:
             return None, "cc65 or sim65 is missing"
         if isinstance(got, str):
@@ -82,7 +86,7 @@ def reference_check(work, seed, functions):
     return differ, "; ".join(problems) or None
 
 
-def reference(work, seed, program):
+def reference(work, seed, program, g=gen):
     """Checksums that cc65 + sim65 compute for the program, or None when they are missing."""
     if not shutil.which("cl65") or not shutil.which("sim65"):
         return None
@@ -90,11 +94,12 @@ def reference(work, seed, program):
     src = os.path.join(work, "r%d.c" % seed)
     exe = os.path.join(work, "r%d" % seed)
     with open(src, "w") as f:
-        f.write(gen.reference_text(program, seed))
+        f.write(g.reference_text(program, seed))
     r = subprocess.run(["cl65", "-t", "sim6502", "-O", "-o", exe, src], capture_output=True, text=True)
     if r.returncode != 0:
         return "cc65 refused it: " + r.stderr[-500:]
-    r = subprocess.run(["sim65", exe], capture_output=True, text=True, timeout=120)
+    r = subprocess.run(["sim65", exe], capture_output=True, text=True, errors="replace",
+                       timeout=120)
     try:
         return [int(v) for v in r.stdout.split()]
     except ValueError:
