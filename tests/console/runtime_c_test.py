@@ -13,7 +13,7 @@ PROGRAMS = {"ops": 82, "stmt": 43, "lib": 33, "banks": 27, "computes": 40, "farc
             # modern C, and the same checks in the old form where it has one
             "modern_functions": 16, "old_functions": 16, "modern_types": 42,
             "modern_init": 23, "old_init": 23, "modern_syntax": 36, "modern_macros": 18,
-            "pointer_arrays": 17}
+            "pointer_arrays": 17, "headers": 14}
 LEVELS = (0, 1, 2)
 # keys pressed after the first wait, for programs that wait for the pad
 KEYS = {"pads": ("Return:0.5",)}
