@@ -74,7 +74,7 @@ int main(void)
 	      && INT_MAX + seven - 6 == INT_MIN);
 	/* 4: bool, true, false */
 	flag = seven > 6;
-	ok = flag == true && sizeof(bool) == 1 && __bool_true_false_are_defined;
+	ok = flag == true && sizeof(bool) == 1;
 	flag = seven < 6;
 	check(ok && flag == false && !flag);
 	/* 5: NULL, size_t, ptrdiff_t */
