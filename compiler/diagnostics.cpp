@@ -200,6 +200,12 @@ std::string dialect_type(const std::vector<Token>& t, size_t from, size_t to) {
   return "int";
 }
 
+// The foreign type words that are no keywords of C but names a header (or the program) may
+// declare.
+bool library_type_name(const std::string& word) {
+  return word == "bool" || (word.size() > 2 && word.compare(word.size() - 2, 2, "_t") == 0);
+}
+
 // A type word that stays out (long, float, ...) at t[i]: reported, and made int or char.
 void foreign_word(const std::vector<Token>& t, size_t i, std::vector<Finding>& found) {
   const DeclWord* w = decl_word(t[i]);
@@ -267,7 +273,10 @@ std::vector<Finding> findings(const std::vector<Token>& t, Place place) {
     const size_t close = closing_paren(t, 1);
     for (size_t i = 2; i < close && i < t.size(); ++i) foreign_word(t, i, found);
   } else if (t[0].text == "typedef") {
-    for (size_t i = 1; i < t.size(); ++i) foreign_word(t, i, found);
+    // the name a typedef declares is the program's own, whatever it is called
+    for (size_t i = 1; i < t.size(); ++i)
+      if (!(i + 1 < t.size() && t[i + 1].text == ";" && library_type_name(t[i].text)))
+        foreign_word(t, i, found);
   } else if (t[0].text == "for" && t.size() > 2 && t[1].text == "(" && decl_word(t[2])) {
     for (size_t i = 2; i < t.size() && t[i].text != ";"; ++i) foreign_word(t, i, found);
   }
@@ -407,7 +416,10 @@ bool check_unsupported_forms(Compiler& c, Place place) {
   InputState& in = c.input;
   if (!in.c_mode || in.src_pos >= in.src_line.size() || in.src_line[in.src_pos] == '#')
     return false;
-  const std::vector<Token> t = construct_from(in.src_line, in.src_pos);
+  std::vector<Token> t = construct_from(in.src_line, in.src_pos);
+  // a name the program has made a typedef of (uint8_t, size_t, ...) is a type like any other
+  for (Token& token : t)
+    if (c.ctypes.typedefs.count(token.text)) token.text = "typedef name";
   std::vector<Finding> found = findings(t, place);
   if (found.empty()) return false;
   report_at(c, found.front().at, found.front().message);

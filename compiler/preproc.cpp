@@ -2,6 +2,7 @@
 #include "preproc.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "compiler.h"
@@ -757,6 +758,18 @@ void do_undef(Compiler& c) {
   clear_line(c);
 }
 
+namespace {
+
+// The standard headers ship with the library, in its include folder beside the programs; they
+// come last, so a file of the user's own of the same name is taken first.
+std::string library_include_dir(const Compiler& c) {
+  if (!c.env || c.env->self_path.empty()) return {};
+  const std::filesystem::path self(c.env->self_path);
+  return (self.parent_path() / ".." / "share" / "wright" / "pce" / "include").string() + "/";
+}
+
+}  // namespace
+
 // include = ("\"" name "\"" | "<" name ">")
 void do_include(Compiler& c) {
   skip_line_blanks(c);
@@ -789,6 +802,10 @@ void do_include(Compiler& c) {
   if (open == '"') found = load_source(c, name, file, why);
   for (size_t i = 0; found == LoadResult::MISSING && i < c.preproc.include_path.size(); ++i)
     found = load_source(c, c.preproc.include_path[i] + name, file, why);
+  if (found == LoadResult::MISSING) {
+    if (const std::string dir = library_include_dir(c); !dir.empty())
+      found = load_source(c, dir + name, file, why);
+  }
   const std::string refusal = found == LoadResult::OK ? include_refusal(c, file) : std::string();
   if (found == LoadResult::MISSING) {
     compile_error(c, "Could not open include file");

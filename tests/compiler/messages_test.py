@@ -33,6 +33,10 @@ CASES = [
     ("main() { int i; i = 0; int j; j = i; }", [(1, "error", "declaration after a statement")]),
     ("bool done;\nmain() { done = 1; }", [(1, "error", "'bool' is not supported: write int")]),
     ("main() { uint8_t b; b = 1; }", [(1, "error", "'uint8_t' is not a type here: write char")]),
+    # a typedef may name uint8_t or bool, but long stays out in one too
+    ("typedef long int32_t;\nmain() { }", [(1, "error", "'long' is not supported")]),
+    ("typedef unsigned char uint8_t;\nmain() { int8_t b; b = 1; }",
+     [(2, "error", "'int8_t' is not a type here")]),
     ("main() { int x; x = 3; x = (long)x; }",
      [(1, "error", "cast to a type the compiler lacks: (long)")]),
     # the forms taken now, used wrongly
@@ -108,6 +112,9 @@ CLEAN = [
     "int f(void) { static int t[5]; static char b[3] = \"AB\"; return sizeof t + sizeof b + sizeof t[0]; }\nmain() { f(); }",
     "int a[4];\nint *at(void) { return a; }\nmain() { int x; x = (&a[1])[1] + at()[2]; (&a[0])[3] = x; }",
     "int g;\nint fits(int a)\n{\n" + "\tg = g * 3 + a;\n" * 100 + "\treturn g;\n}\nmain() { fits(1); }",
+    # names of the standard headers, declared by the program itself
+    "typedef unsigned char uint8_t;\ntypedef int bool;\nuint8_t b;\n"
+    "main() { uint8_t c; bool f; c = (uint8_t)300; f = sizeof(uint8_t); b = c; }",
 ]
 
 MESSAGE = re.compile(r"^(.*):(\d+): (error|warning): (.*)$")

@@ -14,7 +14,7 @@ PROGRAMS = {"ops": 82, "stmt": 43, "lib": 33, "banks": 27, "computes": 40, "farc
             "modern_functions": 16, "old_functions": 16, "modern_types": 42,
             "modern_init": 23, "old_init": 23, "modern_syntax": 36, "modern_macros": 18,
             "pointer_arrays": 17, "vsync": 4, "careless_values": 12,
-            "modern_values": 42,
+            "modern_values": 42, "headers": 14,
             # the shapes whose code -O3 chooses from the call graph and the types
             "frames": 16}
 LEVELS = (0, 1, 2, 3)
