@@ -48,15 +48,9 @@ __bm_find:
 	jsr __bm_first
 .entry:	jsr __bm_size_at
 	beq .none
-	clc
-	lda <__ptr
-	adc #4
-	sta <__temp
-	lda <__ptr+1
-	adc #0
-	sta <__temp+1
+	jsr __bm_name_at
 	ldy #11
-.cmp:	lda [__temp],y
+.cmp:	lda [__temp2],y
 	cmp [_ax],y
 	bne .other
 	dey
@@ -82,13 +76,7 @@ __bm_next:
 ; __bm_tail: __temp = the end of the entry at __ptr (__rem long), __save =
 ; the bytes from there to the end word's end
 __bm_tail:
-	clc
-	lda <__ptr
-	adc <__rem
-	sta <__temp
-	lda <__ptr+1
-	adc <__rem+1
-	sta <__temp+1
+	jsr __bm_end_at
 	sec
 	lda __bm_free
 	sbc <__temp
@@ -385,13 +373,7 @@ __bm_own_write:
 	adc #0
 	sta <__temp2+1
 	jsr __bm_clear
-	clc
-	lda <__ptr
-	adc #4
-	sta <__temp2
-	lda <__ptr+1
-	adc #0
-	sta <__temp2+1
+	jsr __bm_name_at
 	ldy #11
 .name:	lda [_ax],y
 	sta [__temp2],y
@@ -509,15 +491,9 @@ __bm_own_files:
 	beq .this
 	jsr __bm_next
 	bra .entry
-.this:	clc
-	lda <__ptr
-	adc #4
-	sta <__temp
-	lda <__ptr+1
-	adc #0
-	sta <__temp+1
+.this:	jsr __bm_name_at
 	ldy #11
-.name:	lda [__temp],y
+.name:	lda [__temp2],y
 	sta [_bx],y
 	dey
 	bpl .name

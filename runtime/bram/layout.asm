@@ -72,13 +72,7 @@ __bm_walk:
 	lda <__rem
 	cmp #16
 	bcc .bad			; a head at least
-.long:	clc				; __temp = the next entry, at most the first free byte
-	lda <__ptr
-	adc <__rem
-	sta <__temp
-	lda <__ptr+1
-	adc <__rem+1
-	sta <__temp+1
+.long:	jsr __bm_end_at			; the next entry, at most the first free byte
 	bcs .bad
 	lda __bm_free
 	cmp <__temp
@@ -115,6 +109,29 @@ __bm_size_at:
 	ora <__rem
 	rts
 
+; __bm_end_at: __temp = the end of the entry at __ptr (__rem long), C set
+; when that is past $FFFF; A lost
+__bm_end_at:
+	clc
+	lda <__ptr
+	adc <__rem
+	sta <__temp
+	lda <__ptr+1
+	adc <__rem+1
+	sta <__temp+1
+	rts
+
+; __bm_name_at: __temp2 = the name of the entry at __ptr; A lost
+__bm_name_at:
+	clc
+	lda <__ptr
+	adc #4
+	sta <__temp2
+	lda <__ptr+1
+	adc #0
+	sta <__temp2+1
+	rts
+
 ; __bm_sum: adds up the entry at __ptr, __rem bytes long: its stored checksum
 ; and every byte from its name to its end. Z set when that is 0 (the checksum
 ; holds); the sum in __save+2 (word). __temp2, __save lost; A, Y lost.
@@ -125,13 +142,7 @@ __bm_sum:
 	iny
 	lda [__ptr],y
 	sta <__save+3
-	clc
-	lda <__ptr
-	adc #4
-	sta <__temp2
-	lda <__ptr+1
-	adc #0
-	sta <__temp2+1
+	jsr __bm_name_at
 	sec
 	lda <__rem
 	sbc #4
