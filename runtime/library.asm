@@ -34,6 +34,7 @@
 	.endif
 	.include "bram/entries.asm"
 	.include "bram/memory.asm"
+	.include "bram/layout.asm"
 
 ; More families follow the start-up code in bank 0 (library_bank0.asm), which
 ; has room to spare.

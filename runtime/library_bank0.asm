@@ -6,3 +6,6 @@
 	.include "math/bcd.asm"
 	.include "video/gfx.asm"
 	.include "maps/maps.asm"
+	.if !CDROM
+	.include "bram/cardless.asm"
+	.endif

@@ -43,6 +43,8 @@ DEFAULT_TIMEOUT = 90
 NOT_SHOWN = "the screen did not show"
 RATE = 48000
 WAV_HEADER = 44
+# what a CD program needs besides its .cue, the card image following (docs/library.md says so)
+CD_OPTIONS = ("-force_module", "pce", "-pce.cdbios")
 
 
 def wait_for(pred, seconds, step=0.1):
@@ -136,7 +138,7 @@ def capture(rom, out, wait=3.0, keys=(), cdbios=None, until=None, ready=None,
     keep = home is not None
     home = home or tempfile.mkdtemp(prefix="snap-")
     if cdbios:
-        card_options = ["-force_module", "pce", "-pce.cdbios", os.path.abspath(cdbios)]
+        card_options = list(CD_OPTIONS) + [os.path.abspath(cdbios)]
         if image.lower().endswith(".iso"):
             # the track's description goes into the scratch folder, never beside the user's
             # files; it names a link to the track there (mednafen takes no path in a .cue)

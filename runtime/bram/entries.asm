@@ -1,5 +1,6 @@
 ; entries.asm - saved games: named entries in the backup memory, through the
-; system card's calls (CD programs). See memory.asm for the memory as a whole.
+; system card's calls in CD programs and the library's own in cartridge ones
+; (cardless.asm). See memory.asm for the memory as a whole.
 ; not a main file
 ;
 ; A name is 12 bytes: the program's 2-byte ID, then 10 characters, padded with
@@ -11,11 +12,11 @@ BM_NO_ROOM	.equ 3			; the memory is full; nothing was written
 BM_EXISTS	.equ 4			; bm_create: the name is taken
 BM_WRITE_ERROR	.equ 5			; what was written did not read back
 BM_BAD_ADDRESS	.equ 6			; bm_rawwrite, bm_rawread: not in the memory
-BM_NO_CARD	.equ 7			; no system card: a cartridge program
+BM_NO_CARD	.equ 7			; no longer given: cartridge programs have every call
 BM_UNFORMATTED	.equ $FF		; no valid header: bm_format first
 BM_CHUNK	.equ 32			; bytes read back at a time
 
-	.if !CDROM			; the card's calls (cd/card.asm), never made here
+	.if !CDROM			; the card's calls (cd/card.asm), done by cardless.asm
 BM_FORMAT	.equ 24
 BM_FREE		.equ 25
 BM_READ		.equ 26
@@ -36,13 +37,24 @@ __bm_buf:	.ds BM_CHUNK		; bytes read back
 ; ---- helpers -----------------------------------------------------------------
 
 ; __bm_card: the card's backup-memory call Y with _ax.._dx; A = its result, N
-; and Z set from it. Without a card: BM_NO_CARD. X, Y and _ax.._dx are lost.
+; and Z set from it. Every call but BM_FORMAT gives $FF, with nothing done,
+; when the library finds the layout unsound (layout.asm): a card would trust
+; it. A cartridge program has the library do the call (cardless.asm). X, Y
+; and _ax.._dx are lost.
 __bm_card:
 	.if CDROM
-	jmp __card_call
-	.else
-	lda #BM_NO_CARD
+	cpy #BM_FORMAT
+	beq .card
+	phy
+	jsr __bm_sound
+	ply
+	bcs .unsound
+.card:	jmp __card_call
+.unsound:
+	lda #BM_UNFORMATTED
 	rts
+	.else
+	jmp __bm_own
 	.endif
 
 ; __bm_named: _ax = _si (the name, kept there across card calls); A, X, Y kept
@@ -281,21 +293,36 @@ _bm_read.4:				; (buffer, name, offset, length): copies up to length
 .done:	lda #BM_BAD_CHECKSUM
 	jmp __bm_primary
 
-_bm_delete:				; (name): removes the entry; BM_OK, BM_NOT_FOUND,
-					; BM_WRITE_ERROR or BM_UNFORMATTED
+_bm_delete:				; (name): removes the entry (the first of that name);
+					; BM_OK, BM_NOT_FOUND, BM_WRITE_ERROR or BM_UNFORMATTED
 	stx <_si
 	sta <_si+1
+	jsr __bm_count_entries
+	bne .out
+	stx __bm_len			; entries before
 	jsr __bm_named
 	ldy #BM_DELETE
 	jsr __bm_card
 	bne .out
-	jsr __bm_look			; gone?
-	cmp #BM_NOT_FOUND
-	beq .gone
-	lda #BM_WRITE_ERROR
+	jsr __bm_count_entries		; one fewer? (another of the name may stay)
+	bne .error
+	inx
+	cpx __bm_len
+	beq .out
+.error:	lda #BM_WRITE_ERROR
 .out:	jmp __bm_primary
-.gone:	cla
-	bra .out
+
+; __bm_count_entries: A = 0 and X = the number of entries, or A = the card's
+; fault; N and Z from A
+__bm_count_entries:
+	cla
+	jsr __bm_entry
+	ldx <_al
+	cmp #1				; "fewer than 0": the count is in _al
+	bne .out
+	cla
+.out:	cmp #0
+	rts
 
 ; __bm_entry: BM_FILES of entry A (from 1) into __bm_dir: A = 0 when there
 ; is one, with N and Z

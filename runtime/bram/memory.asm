@@ -1,73 +1,16 @@
 ; memory.asm - the backup memory as a whole: format it, ask for its free room,
 ; check every entry, and bytes read or written as they are. Results as in
-; entries.asm.
+; entries.asm; the layout in layout.asm.
 ; not a main file
 ;
 ; The memory is bank $F7, 2 KB on the console's CD unit, seen at $8000-$87FF
 ; while it is open; the CD unit keeps it locked but while $80 written to
-; $1807 holds (reading $1803 locks it again).
+; $1807 holds (reading $1803 locks it again). A cartridge reaches it the
+; same way (the writes to $1807/$1803 do no harm where nothing locks it).
 
 BRAM_BANK	.equ $F7
 BRAM_UNLOCK	.equ $1807
 BRAM_LOCK	.equ $1803
-
-; the card formats only when given this key
-__bm_key:	.db "!BM FORMAT!"
-__bm_zeroes:	.ds BM_CHUNK		; what a new entry holds
-
-_bm_format:				; (): clears the whole memory, every program's saves
-					; included, and writes an empty header; BM_OK, or
-					; BM_WRITE_ERROR when the memory does not hold it
-	lda #low(__bm_key)
-	sta <_ax
-	lda #high(__bm_key)
-	sta <_ax+1
-	ldy #BM_FORMAT
-	jsr __bm_card
-	bne .refused
-	ldy #BM_FREE			; the card takes only a sound header
-	jsr __bm_card
-	bne .error
-	jmp __bm_primary
-.refused:
-	cmp #BM_NO_CARD
-	bne .error
-	jmp __bm_primary
-.error:	lda #BM_WRITE_ERROR
-	jmp __bm_primary
-
-_bm_free:				; (): the data bytes one more entry can hold, or -1
-					; when the memory is not formatted (or there is no card)
-	ldy #BM_FREE
-	jsr __bm_card
-	bne .none
-	ldx <_cx
-	lda <_cx+1
-	rts
-.none:	ldx #$FF
-	txa
-	rts
-
-_bm_check:				; (): BM_OK when the memory is formatted and every
-					; entry's checksum holds; BM_BAD_CHECKSUM for a
-					; damaged entry, BM_UNFORMATTED, BM_NO_CARD
-	lda #1
-	sta __bm_len
-.next:	lda __bm_len
-	jsr __bm_entry
-	bne .end
-	lda #low(__bm_dir)
-	sta <_si
-	lda #high(__bm_dir)
-	sta <_si+1
-	jsr __bm_look
-	bne .out			; damaged
-	inc __bm_len
-	bne .next
-.end:	cmp #1				; past the last entry
-	bne .out
-	cla
-.out:	jmp __bm_primary
 
 ; __bm_open: puts the memory at page 4 and unlocks it; flags and page 4 on the
 ; stack, interrupts off. A and X are lost.
@@ -90,12 +33,63 @@ __bm_close	.macro
 	plp
 	.endm
 
-; __bm_address: C clear when _bx lies in $8000-$9FFF, where the memory is seen
+; the card formats only when given this key
+__bm_key:	.db "!BM FORMAT!"
+__bm_zeroes:	.ds BM_CHUNK		; what a new entry holds
+
+_bm_format:				; (): clears the whole memory, every program's saves
+					; included, and writes an empty header; BM_OK, or
+					; BM_WRITE_ERROR when the memory does not hold it
+	lda #low(__bm_key)
+	sta <_ax
+	lda #high(__bm_key)
+	sta <_ax+1
+	ldy #BM_FORMAT
+	jsr __bm_card
+	bne .error
+	ldy #BM_FREE			; a sound header, and room in it
+	jsr __bm_card
+	bne .error
+	jmp __bm_primary
+.error:	lda #BM_WRITE_ERROR
+	jmp __bm_primary
+
+_bm_free:				; (): the data bytes one more entry can hold, or -1
+					; when the memory does not hold the layout
+	ldy #BM_FREE
+	jsr __bm_card
+	bne .none
+	ldx <_cx
+	lda <_cx+1
+	rts
+.none:	ldx #$FF
+	txa
+	rts
+
+_bm_check:				; (): BM_OK when the memory holds the layout and every
+					; entry's checksum holds (every entry, whatever its
+					; name); BM_BAD_CHECKSUM when one does not,
+					; BM_UNFORMATTED. The library looks itself: no card
+					; call
+	__bm_open
+	lda #1
+	jsr __bm_walk
+	ldx #BM_UNFORMATTED
+	bcs .out
+	clx
+	lda __bm_bad
+	beq .out
+	ldx #BM_BAD_CHECKSUM
+.out:	__bm_close
+	txa
+	jmp __bm_primary
+
+; __bm_address: C clear when _bx lies in $8000-$87FF, the memory
 __bm_address:
 	lda <_bx+1
 	cmp #$80
 	bcc .no
-	cmp #$A0
+	cmp #high(BRAM_END)
 	bcs .out
 	clc
 	rts

@@ -1,12 +1,17 @@
 #!/usr/bin/python3
-"""Saved games: C check programs built with -cd use the backup memory through the stand-in
-card (cdcard/card.asm, bram.asm), which drives the emulator's memory behind its lock. Three
-runs share one mednafen folder, so the memory the emulator saves as it closes is the next
-run's: bram_save.c formats and writes, bram_again.c finds what is left and fills the memory
-up, bram_damaged.c meets an entry the test damaged in the saved file. After each run the
-saved file is read here, by this script's own reading of the stored layout. Besides: a
-cartridge program (no card: the raw bytes only), and a card that loses the last byte of each
-write, which the library's read-back must catch."""
+"""Saved games: C check programs use the backup memory, built as cartridges (the library does
+the system card's work itself) and as CD programs (through the stand-in card cdcard/card.asm,
+bram.asm, which drives the emulator's memory behind its lock and, like a real card, trusts
+any header that starts "HUBM"). Runs of a chain share one mednafen folder, so the memory the
+emulator saves as it closes is the next run's: bram_save.c formats and writes, bram_again.c
+finds what is left and fills the memory up, bram_damaged.c meets an entry the test damaged in
+the saved file. One chain starts on the card and goes on as a cartridge, the other the other
+way round: each reads what the other kind wrote, and both leave the same bytes at every step.
+After each run the saved file is read here, by this script's own reading of the stored
+layout. Besides, each on a memory of its own: a cartridge program on the memory the emulator
+gives a cartridge game; two entries of one name and a header or chain of entries changed by
+hand, in both kinds; and a card that loses the last byte of each write, which the library's
+read-back must catch."""
 import glob
 import os
 import shutil
@@ -18,7 +23,9 @@ import runtime_common as rc  # noqa: E402
 from cd_program_test import run  # noqa: E402
 
 # (program, checks it draws); run in this order on the same memory
-RUNS = [("bram_save", 25), ("bram_again", 11), ("bram_damaged", 10)]
+RUNS = [("bram_save", 26), ("bram_again", 11), ("bram_damaged", 10)]
+# the kind each run of a chain is built as: "cd" through the card, "cart" a cartridge
+CHAINS = [("cd", "cart", "cart"), ("cart", "cd", "cd")]
 SIZE = 2048
 BASE = 0x8000  # where the header's pointers see the memory
 WAIT = 4
@@ -41,8 +48,10 @@ def second(last=0):
 EXPECTED = {"bram_save": [second()], "bram_again": [second(77)],
             "bram_damaged": [(b"KDTHIRD     ", bytes([1, 2, 3, 4]))]}
 DAMAGED = 0x10 + 16 + 15  # a data byte of KDSECOND, changed before bram_damaged runs
-CART = ("bram_cart", 4)  # a cartridge program: no card, the raw bytes only
+CART = ("bram_cart", 4)  # a cartridge program on the emulator's fresh memory
+CART_SAVED = [(b"KDCART      ", pattern(8, 9))]
 LOST = ("bram_lost", 4)  # on a card whose writes lose their last byte
+BOTH = [("bram_twins", 11), ("bram_header", 11)]  # each kind on a fresh memory
 LOSING_CARD = 'LOSING_WRITES\t.equ 1\n\t.include "card.asm"\n'
 
 
@@ -113,6 +122,61 @@ def saved_file(home):
     return files[0] if len(files) == 1 else None
 
 
+def sav_name(rom):
+    """The file mednafen takes the memory from for rom, when it exists: a CD track runs as
+    track.cue (tools/snap-rom.py), a cartridge under its own name."""
+    return "track.sav" if rom.endswith(".iso") else os.path.basename(rom)[:-4] + ".sav"
+
+
+def run_saved(root, rom, count, card, home, font, expected):
+    """Runs rom on the memory in home; (problems, the memory it saved)."""
+    png = rom[:-4] + ".png"
+    before = saved_file(home)
+    before = before and os.stat(before).st_mtime_ns
+    error = rc.snap(root, rom, png, WAIT, (), card, until=rc.finished(font), home=home)
+    if error:
+        return [error], None
+    problems = rc.check_blocks(png, count)
+    saved = saved_file(home)
+    if saved and before == os.stat(saved).st_mtime_ns:
+        return problems + ["mednafen did not save the backup memory again"], None
+    if not saved:
+        return problems + ["mednafen saved no backup memory (%s)" % os.listdir(os.path.join(home, "sav"))], None
+    memory = open(saved, "rb").read()
+    os.remove(saved)
+    entries, found = read_layout(memory)
+    problems += ["the saved memory: " + p for p in found]
+    if entries != expected:
+        problems.append("the saved memory holds %s" % [(n, d.hex()) for n, d in entries])
+    return problems, memory
+
+
+def run_chain(root, work, index, chain, builds, card, font):
+    """The runs of RUNS, each built as chain says, on one memory; (failures, passed, the memory
+    saved after each run)."""
+    home = os.path.join(work, "mednafen%d" % index)
+    os.makedirs(os.path.join(home, "sav"))
+    failures, passed, memories = [], 0, []
+    for (name, count), kind in zip(RUNS, chain):
+        rom = builds[name, kind]
+        what = "%s (%s) in the chain %s" % (name, kind, " > ".join(chain))
+        problems, memory = run_saved(root, rom, count, card if kind == "cd" else None, home, font,
+                                     EXPECTED[name])
+        if problems:
+            failures.append("%s: %s" % (what, "; ".join(problems)))
+            break
+        passed += 1
+        memories.append(memory)
+        if name == "bram_again":
+            memory = bytearray(memory)
+            memory[DAMAGED] ^= 0x40
+        at = RUNS.index((name, count)) + 1
+        if at < len(RUNS):
+            with open(os.path.join(home, "sav", sav_name(builds[RUNS[at][0], chain[at]])), "wb") as f:
+                f.write(memory)
+    return failures, passed, memories
+
+
 def main():
     bin_dir, root = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
     pcewright = os.path.join(bin_dir, "pcewright")
@@ -130,60 +194,45 @@ def main():
     if error:
         return rc.finish(failures + [error], passed, work)
     card = os.path.join(work, "card.pce")
-    tracks = []
-    for name, _ in RUNS:
-        iso, error = rc.compile_c(bin_dir, work, os.path.join(programs, name + ".c"), 2, ("-cd",))
-        if error:
-            return rc.finish(failures + [error], passed, work)
-        tracks.append(iso)
+    builds = {}
+    for name, _ in RUNS + BOTH + [CART, LOST]:
+        for kind, options in (("cd", ("-cd",)), ("cart", ())):
+            if (name, kind) in (("bram_cart", "cd"), ("bram_lost", "cart")):
+                continue
+            rom, error = rc.compile_c(bin_dir, work, os.path.join(programs, name + ".c"), 2, options)
+            if error:
+                return rc.finish(failures + [error], passed, work)
+            builds[name, kind] = rom
 
     # each on a memory of its own
-    for (name, count), options, on in ((CART, (), None), (LOST, ("-cd",), "losing.pce")):
-        rom, error = rc.compile_c(bin_dir, work, os.path.join(programs, name + ".c"), 2, options)
-        if not error:
-            job = (rom, rom[:-4] + ".png", WAIT, (), on and os.path.join(work, on))
-            error = rc.snap(root, *job, until=rc.finished(font)) or rc.check_program(root, job, count, font)
+    jobs = [(builds[LOST[0], "cd"], LOST[1], os.path.join(work, "losing.pce"))]
+    jobs += [(builds[name, kind], count, kind == "cd" and card) for name, count in BOTH for kind in ("cart", "cd")]
+    for rom, count, on in jobs:
+        job = (rom, rom[:-4] + ".png", WAIT, (), on or None)
+        error = rc.snap(root, *job, until=rc.finished(font)) or rc.check_program(root, job, count, font)
         if error:
-            failures.append("%s: %s" % (name, error))
+            failures.append("%s: %s" % (os.path.relpath(rom, work), error))
         else:
             passed += 1
-
-    home = os.path.join(work, "mednafen")
+    home = os.path.join(work, "mednafen-cart")
     os.makedirs(os.path.join(home, "sav"))
-    for (name, count), iso in zip(RUNS, tracks):
-        png = iso[:-4] + ".png"
-        before = saved_file(home)
-        before = before and os.stat(before).st_mtime_ns
-        error = rc.snap(root, iso, png, WAIT, (), card, until=rc.finished(font), home=home)
-        if error:
-            failures.append("%s: %s" % (name, error))
-            break
-        problems = rc.check_blocks(png, count)
-        saved = saved_file(home)
-        if saved and before == os.stat(saved).st_mtime_ns:
-            problems.append("mednafen did not save the backup memory again")
-        elif not saved:
-            problems.append("mednafen saved no backup memory (%s)" % os.listdir(os.path.join(home, "sav")))
-        else:
-            memory = open(saved, "rb").read()
-            entries, found = read_layout(memory)
-            problems += ["the saved memory: " + p for p in found]
-            if entries != EXPECTED[name]:
-                problems.append("the saved memory holds %s" % [(n, d.hex()) for n, d in entries])
-            # every track is its own game to mednafen; a file under the plain name is taken
-            # by the next one
-            os.replace(saved, os.path.join(home, "sav", "track.sav"))
-        if problems:
-            failures.append("%s: %s" % (name, "; ".join(problems)))
-            break
+    problems, _ = run_saved(root, builds[CART[0], "cart"], CART[1], None, home, font, CART_SAVED)
+    if problems:
+        failures.append("%s: %s" % (CART[0], "; ".join(problems)))
+    else:
         passed += 1
-        if name == "bram_again":
-            path = os.path.join(home, "sav", "track.sav")
-            memory = bytearray(open(path, "rb").read())
-            memory[DAMAGED] ^= 0x40
-            with open(path + ".tmp", "wb") as f:
-                f.write(memory)
-            os.replace(path + ".tmp", path)
+
+    saved = []
+    for index, chain in enumerate(CHAINS):
+        found, count, memories = run_chain(root, work, index, chain, builds, card, font)
+        failures += found
+        passed += count
+        saved.append(memories)
+    # the card and the library store alike, byte for byte
+    for step, memories in enumerate(zip(*saved)):
+        if memories[0] != memories[1]:
+            at = next(i for i in range(SIZE) if memories[0][i] != memories[1][i])
+            failures.append("after %s the two chains' memories differ, first at $%04X" % (RUNS[step][0], BASE + at))
     return rc.finish(failures, passed, work)
 
 

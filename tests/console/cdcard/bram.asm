@@ -31,9 +31,9 @@
 ; With LOSING_WRITES defined, BM_WRITE drops the last byte it is given (the
 ; entry and its checksum agree all the same), for the programs' checks of
 ; what they wrote.
-; Every call but BM_FORMAT gives $FF when the memory does not hold the layout
-; above: no "HUBM", pointers outside it, or a chain of entries that does not
-; end at the first free byte.
+; Every call but BM_FORMAT gives $FF when the memory does not start "HUBM",
+; and trusts the rest of the header and the entries, as a real card is
+; documented to do.
 
 BRAM_UNLOCK	.equ $1807
 BRAM_LOCK	.equ $1803
@@ -126,9 +126,10 @@ next:
 	sta <bm_e+1
 	rts
 
-; Checks the layout: C clear and bm_end, bm_free read when it holds, C set when
-; not. Walks every entry: each at least a head long, the last ending at the
-; first free byte, where a zero word lies.
+; Checks the header as a real card is documented to: C clear and bm_end,
+; bm_free read when it starts "HUBM", C set when not. Pointers and entries are
+; trusted as they are, so the programs' own checks are what stands between
+; them and a damaged memory.
 check:
 	ldx #3
 .h:	lda BRAM,x
@@ -144,53 +145,8 @@ check:
 	sta <bm_free
 	lda BRAM+7
 	sta <bm_free+1
-	; FIRST <= free, free + 2 <= end <= BRAM_TOP
-	lda <bm_free
-	cmp #low(FIRST)
-	lda <bm_free+1
-	sbc #high(FIRST)
-	bcc .bad
-	clc
-	lda <bm_free
-	adc #2
-	sta <bm_t
-	lda <bm_free+1
-	adc #0
-	sta <bm_t+1
-	lda <bm_end
-	cmp <bm_t
-	lda <bm_end+1
-	sbc <bm_t+1
-	bcc .bad
-	lda #low(BRAM_TOP)
-	cmp <bm_end
-	lda #high(BRAM_TOP)
-	sbc <bm_end+1
-	bcc .bad
-	jsr first
-.walk:	lda <bm_e
-	cmp <bm_free
-	bne .entry
-	lda <bm_e+1
-	cmp <bm_free+1
-	bne .entry
-	jsr entry_size			; the zero word at the end
-	bne .bad
 	clc
 	rts
-.entry:	jsr entry_size
-	lda <bm_size+1
-	bne .big
-	lda <bm_size
-	cmp #HEAD
-	bcc .bad
-.big:	jsr next
-	bcs .bad			; past $FFFF
-	lda <bm_free			; e <= free, or the chain misses the end
-	cmp <bm_e
-	lda <bm_free+1
-	sbc <bm_e+1
-	bcs .walk
 .bad:	sec
 	rts
 

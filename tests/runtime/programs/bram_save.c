@@ -57,5 +57,8 @@ main() {
 	      && bm_rawread(0x8006) == 0x84 && bm_rawread(0x8007) == 0x80);
 	check(bm_free() == 2014 - 116);
 	check(bm_rawread(0x7FFF) == -1 && bm_rawwrite(0x7FFF, 1) == 6 && bm_rawwrite(0xA000, 1) == 6);
+	/* 25: the memory ends at $87FF, whatever lies behind it in the bank */
+	check(bm_rawread(0x87FF) == 0 && bm_rawread(0x8800) == -1 && bm_rawread(0x9FFF) == -1
+	      && bm_rawwrite(0x8800, 'X') == 6 && bm_rawwrite(0x9FFF, 'X') == 6);
 	put_string("DONE", 20, 1);
 }
