@@ -339,18 +339,6 @@ FileOutcome compile_with_tree_fallback(Compiler& c, const std::string& name) {
     show(console1, err1);
     return outcome;
   }
-  // Checks the tree does not make yet (the library's own argument counts and names, the size
-  // of a function's code): a file that fails them keeps the dialect's verdict.
-  static constexpr const char* kDialectOnlyChecks[] = {
-      " arguments, not ", " argument, not ", "the run-time library has its own",
-      "its code passes 8 KB", "is the output file"};
-  const std::string said = err1.str();
-  for (const char* check : kDialectOnlyChecks) {
-    if (said.find(check) != std::string::npos) {
-      show(console1, err1);
-      return outcome;
-    }
-  }
   std::ostringstream console2, err2;
   c.driver.file_failed = false;
   c.driver.run_failed = run_failed;

@@ -20,6 +20,8 @@ CASES = [
     ("main() { float f; f = 1; }", [(1, "error", "'float' is not supported")]),
     ("double d;\nmain() { }", [(1, "error", "'double' is not supported")]),
     ("long f(long a) { return a; }\nmain() { f(1); }", [(1, "error", "'long' is not supported")]),
+    ("struct point { int x;\n int y; };\nmain() { }", [(1, "error", "'struct' is not supported")]),
+    ("union u { int i; char c; };\nmain() { }", [(1, "error", "'union' is not supported")]),
     # modern C misused
     ("int add(int a, int b);\nint main(void)\n{\n\treturn add(1);\n}\nint add(int a, int b) { return a + b; }",
      [(4, "error", "add takes 2 arguments, not 1")]),
@@ -28,9 +30,11 @@ CASES = [
     ("void beep(void) { return 1; }\nmain() { beep(); }",
      [(1, "error", "return with a value in a function returning void")]),
     ("int table[2] = { 1, 2, 3 };\nmain() { }", [(1, "error", "excess elements in array initializer")]),
+    ("main() { int i; i = 0; int j; j = i; }", [(1, "error", "declaration after a statement")]),
     ("bool done;\nmain() { done = 1; }", [(1, "error", "'bool' is not supported: write int")]),
     ("main() { uint8_t b; b = 1; }", [(1, "error", "'uint8_t' is not a type here: write char")]),
     # a typedef may name uint8_t or bool, but long stays out in one too
+    ("typedef long int32_t;\nmain() { }", [(1, "error", "'long' is not supported")]),
     ("typedef unsigned char uint8_t;\nmain() { int8_t b; b = 1; }",
      [(2, "error", "'int8_t' is not a type here")]),
     ("main() { int x; x = 3; x = (long)x; }",
@@ -38,6 +42,7 @@ CASES = [
     # the forms taken now, used wrongly
     ("#define SQ(x) ((x) * (x))\nmain() { int a; a = SQ(1, 2); }",
      [(2, "error", "macro SQ takes 1 argument, not 2")]),
+    ("main() { int a; a = 1; enum { E }; }", [(1, "error", "'enum' after a statement")]),
     ("main() { int a[4 / 0]; }", [(1, "error", "division by zero in a constant expression")]),
     ("main() { goto out; }", [(1, "error", "no label out in this function")]),
     # calls the library takes with other numbers of arguments
@@ -71,12 +76,6 @@ CASES = [
 # Snippets that must give no message: the dialect's own forms, and calls defined in C, in #asm
 # or by the library, some of them before their definition.
 CLEAN = [
-    # refused by the dialect's compiler, taken whole by the typed tree
-    "struct point { int x;\n int y; };\nmain() { }",
-    "union u { int i; char c; };\nmain() { }",
-    "main() { int i; i = 0; int j; j = i; }",
-    "typedef long int32_t;\nmain() { }",
-    "main() { int a; a = 1; enum { E }; }",
     "main() { helper(2); }\nhelper(n) int n; { put_number(n, 3, 1, 1); }",
     "#asm\n_beep:\n\trts\n#endasm\nmain() { beep(); }",
     "#asm\n\t.proc _flash\n\trts\n\t.endp\n#endasm\nmain() { flash(); }",

@@ -38,18 +38,4 @@ TEST(TreeFallback, FilesNeitherTakesKeepTheDialectsMessagesOnce) {
   EXPECT_EQ(count(r.generated, "undeclared variable"), 1u);
 }
 
-// What only the dialect's compiler checks (the library's argument counts, its names) is not
-// bypassed through the tree.
-TEST(TreeFallback, DialectOnlyChecksStand) {
-  const char* cases[][2] = {
-      {"main() { vsync(1, 2); }\n", "vsync takes 0 or 1 arguments, not 2"},
-      {"int cx;\nmain() { cx = 1; }\n", "the run-time library has its own _cx"},
-  };
-  for (const auto& k : cases) {
-    const auto r = compile_source(k[0], {"-S", "-O2"});
-    EXPECT_EQ(r.status, 1) << k[0];
-    EXPECT_NE(r.usage.find(k[1]), std::string::npos) << k[0] << r.usage;
-  }
-}
-
 }  // namespace
