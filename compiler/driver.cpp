@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <ctime>
 #include <ostream>
-#include <sstream>
 
 #include "compiler.h"
 #include "gen.h"
@@ -276,7 +275,7 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
   in.output_open = true;
 
   write_header(c);
-  if (c.options.opt_level >= 3 || c.options.tree_file) {
+  if (c.options.opt_level >= 3) {
     compile_tree(c, name);
   } else {
     compile_dialect(c);
@@ -301,59 +300,6 @@ FileOutcome compile_file(Compiler& c, const std::string& name, const std::string
   console_plain(c, "\n");
   if (c.driver.file_failed) c.driver.run_failed = true;
   return FileOutcome::DONE;
-}
-
-std::string with_last_char_s(const std::string& name);
-
-// At levels 0 to 2 the dialect's compiler keeps its text; a file it refuses (a structure, a
-// long, an #if, ...) is compiled from the typed tree instead when the tree takes it whole. When
-// neither takes it, the dialect's messages stand, as before. The messages of a refused attempt
-// are held back, so the user sees one compiler's words.
-FileOutcome compile_with_tree_fallback(Compiler& c, const std::string& name) {
-  const std::string out_name = with_last_char_s(name);
-  if (c.options.opt_level >= 3) return compile_file(c, name, out_name);
-  RunEnv& env = *c.env;
-  std::ostream* const real_out = env.out;
-  std::ostream* const real_err = env.err;
-  const auto attempt = [&](bool tree, std::ostringstream& console, std::ostringstream& err) {
-    env.out = &console;
-    env.err = &err;
-    std::ostream* const saved_console = c.console;
-    c.console = &console;
-    c.options.tree_file = tree;
-    const FileOutcome outcome = compile_file(c, name, out_name);
-    c.console = saved_console;
-    c.options.tree_file = false;
-    env.out = real_out;
-    env.err = real_err;
-    return outcome;
-  };
-  const auto show = [&](const std::ostringstream& console, const std::ostringstream& err) {
-    if (c.console) *c.console << console.str();
-    if (real_err) *real_err << err.str();
-  };
-  const bool run_failed = c.driver.run_failed;
-  std::ostringstream console1, err1;
-  FileOutcome outcome = attempt(false, console1, err1);
-  if (outcome == FileOutcome::STOP_RUN || !c.driver.file_failed) {
-    show(console1, err1);
-    return outcome;
-  }
-  std::ostringstream console2, err2;
-  c.driver.file_failed = false;
-  c.driver.run_failed = run_failed;
-  outcome = attempt(true, console2, err2);
-  if (outcome == FileOutcome::DONE && !c.driver.file_failed) {
-    show(console2, err2);
-    return outcome;
-  }
-  // Neither took it: the dialect's compiler again, for its messages and its text.
-  c.driver.file_failed = false;
-  c.driver.run_failed = run_failed;
-  std::ostringstream console3, err3;
-  outcome = attempt(false, console3, err3);
-  show(console3, err3);
-  return outcome;
 }
 
 std::string with_last_char_s(const std::string& name) {
@@ -512,7 +458,7 @@ int run(const std::vector<std::string>& args, RunEnv& env) {
   for (size_t i = static_cast<size_t>(first_file); i < args.size(); ++i) {
     const std::string& name = args[i];
     c.driver.file_failed = false;
-    if (has_suffix(name, ".c") && compile_with_tree_fallback(c, name) == FileOutcome::STOP_RUN)
+    if (has_suffix(name, ".c") && compile_file(c, name, with_last_char_s(name)) == FileOutcome::STOP_RUN)
       return 1;
     if (c.driver.file_failed || c.options.asm_only || c.driver.run_failed || c.driver.option_failed)
       continue;

@@ -16,10 +16,7 @@ struct Options {
   bool overlay = false;
   int opt_level = 2;
   std::string asm_defines;
-  std::vector<std::string> c_defines;
-  // At levels 0 to 2, compile this file from the typed tree (a file the dialect's compiler
-  // refuses); set by the driver, not by an option.
-  bool tree_file = false;  // -D texts as given ("NAME", "NAME=VALUE"), in order
+  std::vector<std::string> c_defines;  // -D texts as given ("NAME", "NAME=VALUE"), in order
   size_t macro_mark = 0;
 };
 
