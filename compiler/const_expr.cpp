@@ -715,7 +715,8 @@ bool enum_specifier(Compiler& c) {
           if (depth == 0 && (ch == ',' || ch == '}')) break;
         }
       }
-      next = v.is_unsigned ? static_cast<unsigned>(v.value) & 0xFFFF : v.value;
+      next = v.is_unsigned ? static_cast<long long>(static_cast<unsigned>(v.value) & 0xFFFF)
+                           : static_cast<long long>(v.value);
     } else if (next > 0x7FFF) {
       // one more than the last does not fit an int: it is not wrapped round
       compile_error(c, "enum value out of range: " + name + " would be " + std::to_string(next) +

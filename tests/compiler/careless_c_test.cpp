@@ -209,7 +209,8 @@ TEST(CarelessC, ValuesThatDoNotFitAreRefused) {
   }
   // what stays in range compiles: C folds -32768 % -1 as a long, 1 << 15 is the sign bit
   auto r = compile_source("enum { A = -32768 % -1, B = 1 << 15, C = 32766, D };\n"
-                          "char big[6000];\nint main() { return A + B + D; }\n");
+                          "enum { N = -2, M, L = -1, K };\n"
+                          "char big[6000];\nint main() { return A + B + D + M + K; }\n");
   EXPECT_EQ(r.status, 0) << r.console;
 }
 
