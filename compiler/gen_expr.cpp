@@ -8,11 +8,6 @@ namespace keldra::gen {
 
 namespace {
 
-// Indexed by Y, a zero-page address takes the absolute form (there is no zp,y for most).
-std::string absolute(const std::string& operand) {
-  return !operand.empty() && operand[0] == '<' ? operand.substr(1) : operand;
-}
-
 std::string hex_byte(int64_t v) { return "#" + std::to_string(v & 0xFF); }
 
 bool power_of_two(int64_t k, int& bits) {

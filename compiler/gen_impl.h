@@ -176,5 +176,10 @@ class Gen {
   int string_counter_ = 0;
 };
 
+// Indexed by Y, a zero-page address takes the absolute form (there is no zp,y for most).
+inline std::string absolute(const std::string& operand) {
+  return !operand.empty() && operand[0] == '<' ? operand.substr(1) : operand;
+}
+
 }  // namespace gen
 }  // namespace keldra

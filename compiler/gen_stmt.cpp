@@ -57,7 +57,7 @@ void Gen::local_init(const Object* o) {
       ins("ldy", "#" + std::to_string(size - 1));
       label(loop);
       ins("cla");
-      ins("sta", byte_operand(base, 0) + ",y", 3);
+      ins("sta", absolute(byte_operand(base, 0)) + ",y", 3);
       ins("dey");
       ins("cpy", "#$FF");
       branch("bne", loop);
