@@ -42,6 +42,9 @@ TEST(TreePrograms, EveryTestProgramParsesWithoutAMessage) {
     env.has_pce_include = true;
     c.env = &env;
     c.console = &console;
+    // the library's folder and its standard headers, as an installed keldra finds them
+    const std::string lib = WRIGHT_RUNTIME_DIR;
+    keldra::build_include_path(c, (lib + "/include;" + lib).c_str());
     c.input.file_name = file.filename().string();
     std::vector<keldra::tree::Token> tokens;
     ASSERT_TRUE(keldra::preprocess_tokens(c, file.string(), tokens)) << console.str();
