@@ -49,7 +49,8 @@ struct Reader {
   // A value for a scalar: converted, and a constant where the storage is static.
   void scalar_value(Init& slot, const Type* t) {
     // A static value is a constant expression: its numbers take C's types while it is worked
-    // out, and what does not fit the element is refused rather than cut.
+    // out; a value past 16 bits (or a long's 32) is refused rather than cut, a char takes the
+    // low byte of a 16-bit value as C converts it.
     const bool was = p.const_context;
     p.const_context = p.const_context || is_static;
     Expr* e = p.assignment();
@@ -57,7 +58,7 @@ struct Reader {
     if (is_static && t->integer() && e->type->integer() && !p.panic) {
       int64_t v = 0;
       fold::Fault fault;
-      const int bits = t->size * 8;
+      const int bits = t->size < 2 ? 16 : t->size * 8;
       if (fold::integer(e, v, fault) &&
           (v < -(int64_t(1) << (bits - 1)) || v > (int64_t(1) << bits) - 1)) {
         p.error_at(e->pos, "initial value " + std::to_string(v) + " does not fit " + type_name(t));

@@ -54,7 +54,7 @@ TEST(TreeErrors, EachMistakeOnceAtItsLine) {
       // initialisers
       {"int one = 70000;\n", 1, "initial value 70000 does not fit int"},
       {"int t[2] = { 1, -40000 };\n", 1, "initial value -40000 does not fit int"},
-      {"char c = 256;\n", 1, "initial value 256 does not fit char"},
+      {"char c = 70000;\n", 1, "initial value 70000 does not fit char"},
       {"int f(void) {\n  int x = 70000;\n  return x;\n}\n", 2, "constant 70000 does not fit 16 bits"},
       {"int a[2] = { 1, 2, 3 };\n", 1, "excess elements in array initializer"},
       {"char s[3] = \"ABCD\";\n", 1, "excess elements in array initializer: 4 characters for 3"},
