@@ -947,6 +947,8 @@ void Parser::local_declaration(std::vector<Stmt*>& out) {
         continue;
       }
       Object* o = declare_object(d.name, ty, st, d.pos, st != Storage::Extern);
+      // static locals of the same name in other functions or blocks need labels of their own
+      if (st == Storage::LocalStatic) o->label = "__s" + std::to_string(u.objects.size()) + "_" + d.name;
       if (accept("=")) {
         if (st == Storage::Extern) error_at(d.pos, "an extern declaration takes no initial value");
         o->init = initializer(o->type, st == Storage::LocalStatic);
