@@ -20,6 +20,8 @@ PROGRAMS = {"ops": 82, "stmt": 43, "lib": 33, "banks": 27, "computes": 40, "farc
 LEVELS = (0, 1, 2, 3)
 # Programs -O3 does not build yet, each with what it lacks.
 NOT_AT_O3 = {}
+# Programs in C that only the typed tree (-O3) takes yet: a pointer to a function.
+ONLY_AT_O3 = {"frames"}
 # keys pressed after the first wait, for programs that wait for the pad
 KEYS = {"pads": ("Return:0.5",)}
 
@@ -33,6 +35,8 @@ def main():
     for name in PROGRAMS:
         for level in LEVELS:
             if level == 3 and name in NOT_AT_O3:
+                continue
+            if level != 3 and name in ONLY_AT_O3:
                 continue
             rom, error = rc.compile_c(bin_dir, work, os.path.join(programs, name + ".c"), level)
             if error:
