@@ -196,22 +196,11 @@ void Gen::stmt(const Stmt* s) {
       }
       return;
     }
-    case StmtKind::While: {
-      const int top = new_label(), test = new_label(), end = new_label();
-      branch("bra", test);
-      label(top);
-      break_labels_.push_back(end);
-      continue_labels_.push_back(test);
-      stmt(s->then);
-      break_labels_.pop_back();
-      continue_labels_.pop_back();
-      label(test);
-      cond_branch(s->expr, true, top);
-      label(end);
-      return;
-    }
+    case StmtKind::While:
     case StmtKind::Do: {
+      // the same loop; a while enters at its test
       const int top = new_label(), test = new_label(), end = new_label();
+      if (s->kind == StmtKind::While) branch("bra", test);
       label(top);
       break_labels_.push_back(end);
       continue_labels_.push_back(test);
